@@ -1,0 +1,23 @@
+#include "loadfile/Fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+FatalNotifier fatalNotifier = nullptr;
+}
+
+void setFatalNotifier(FatalNotifier notifier) { fatalNotifier = notifier; }
+
+void fatalStop(const std::string& line)
+{
+    std::fflush(stdout);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    if (fatalNotifier != nullptr) {
+        FatalNotifier notify = fatalNotifier;
+        fatalNotifier = nullptr;  // a fault inside the notifier must not loop
+        notify(line);
+    }
+    std::exit(1);
+}

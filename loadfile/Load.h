@@ -1,0 +1,72 @@
+#pragma once
+
+// One load: a BASIC program or memory block as the machine recorded it, with
+// the lengths of the tones around it and its check sum.
+//
+// Layouts of `data` by `format`:
+//
+//   1  plain      data[0 .. byteCount-1] are the data bytes in tape order.
+//                 The tape carries them in pairs (data[2p], data[2p+1]).
+//   2  halves     the bytes form two halves of k = ceil(byteCount / 2):
+//   3             data[0 .. k-1] and data[k .. 2k-1]. Tape pair p holds the
+//                 register forms interleaveBits(data[p], data[k + p]).
+//                 Format 3 counts the check-sum byte (and keeps it inside the
+//                 data, with a filler 0xFF when the tape bytes are odd).
+//
+// While the decoder reads an interleaved load it keeps the second half at
+// data[4096 ...]; mergeHalves moves it behind the first half afterwards.
+//
+// The check sum is 0xFF - ((0xA5 + the values of the data bytes) mod 256).
+
+class Load {
+public:
+    static constexpr int dataSize = 8192;
+    static constexpr int secondHalfArea = 4096;
+
+    Load();
+
+    int getLoadNumber() const { return loadNumber; }
+    void setLoadNumber(int value) { loadNumber = value; }
+    int getFormat() const { return format; }
+    void setFormat(int value) { format = value; }
+    int getByteCount() const { return byteCount; }
+    void setByteCount(int value) { byteCount = value; }
+    double getGapLength() const { return gapLength; }
+    void setGapLength(double value) { gapLength = value; }
+    double getHeaderLength() const { return headerLength; }
+    void setHeaderLength(double value) { headerLength = value; }
+    double getFooterLength() const { return footerLength; }
+    void setFooterLength(double value) { footerLength = value; }
+    unsigned char getCheckSum() const { return checkSum; }
+    void setCheckSum(unsigned char value) { checkSum = value; }
+    unsigned char getReadCheckSum() const { return readCheckSum; }
+    void setReadCheckSum(unsigned char value) { readCheckSum = value; }
+    int getHighWater() const { return highWater; }
+    void raiseHighWater(int address);
+    void clearHighWater() { highWater = 0; }
+
+    // The check sum computed from `data`, 0 .. 255. Interleaved formats read
+    // their second half from the decoder's copy at 4096.
+    int calculateCheckSum() const;
+    // Formats 2 and 3: copies the second half from 4096 to behind the first.
+    void mergeHalves();
+    // Between the plain layout 1 and the interleaved layout 3, either way;
+    // any other pair of formats ends the process.
+    void convertFormat(int targetFormat);
+
+    void printSummary() const;
+    void hexDump() const;
+
+    unsigned char data[dataSize];
+
+private:
+    int loadNumber = 0;
+    int format = 0;
+    int byteCount = 0;
+    double gapLength;
+    double headerLength;
+    double footerLength;
+    unsigned char checkSum = 0;
+    unsigned char readCheckSum = 0;
+    int highWater;
+};

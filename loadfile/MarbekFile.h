@@ -1,0 +1,206 @@
+#pragma once
+
+// One tape file being converted: the loads in tape order, the streams of a
+// load file being read or written, the tape encoder, the settings of a run
+// and the two BASIC keyword tables.
+//
+// The element tree of a load file (markup .tvx and binary .bin alike):
+//
+//   TAVRO format loadCount fileLength
+//     NAME text
+//     LOAD format loadNumber headerLength footerLength [gapLength] checkSum
+//       HEADER / FOOTER / GAP      (binary form, and accepted in markup)
+//       DATA length
+//         BASIC [endByte]
+//           LINE number   text
+//         HEX address   bytes  CHAR text
+//
+// The class is spread over the files of its subsystems: this folder holds
+// the object, the BASIC codec, the writer and the reader; tape/ holds the
+// decoder; Sondrel/ holds writeWav.
+
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "loadfile/Load.h"
+#include "tape/TapeEncoder.h"
+
+class BitReader;
+class CImage;
+class WavTimer;
+
+// An element of the writer's stack of open markup elements.
+struct TagEntry {
+    TagEntry() = default;
+    explicit TagEntry(std::string tagName) : tag(std::move(tagName)) {}
+    TagEntry(std::string tagName, double at) : tag(std::move(tagName)), position(at) {}
+
+    std::string tag;
+    double position = 0;  // after the root's start text, where its length goes
+};
+
+// Cuts a four-character extension (".bin", ".tvx", ".wav") off the name in
+// place when it ends the name, ignoring case. A name that is nothing but the
+// extension throws Error::badOutputFileName.
+void stripExtension(char* name, const char* extension);
+
+// Appenders of the binary writer: each stores at buffer[length] and moves
+// the running length on.
+void appendByte(unsigned char* buffer, int& length, unsigned char byte);
+void appendWord(unsigned char* buffer, int& length, int value);
+void appendString(unsigned char* buffer, int& length, const char* text);
+
+class MarbekFile {
+public:
+    static constexpr int textSize = 256;  // name buffers: 255 characters and the NUL
+    static constexpr int tokenTextSize = 40;
+
+    MarbekFile();
+    ~MarbekFile();
+    MarbekFile(const MarbekFile&) = delete;
+    MarbekFile& operator=(const MarbekFile&) = delete;
+
+    // --- settings ---
+    int getRenderScreens() const { return renderScreens; }
+    void setRenderScreens(int value) { renderScreens = value; }
+    int getBasicPosition() const { return basicPosition; }
+    void setBasicPosition(int value) { basicPosition = value; }
+    int getBasicLoadCount() const { return basicLoadCount; }
+    void setBasicLoadCount(int value) { basicLoadCount = value; }
+    int getFormatTwoLimit() const { return formatTwoLimit; }
+    void setFormatTwoLimit(int value) { formatTwoLimit = value; }
+    int getMinHalfCycle() const { return minHalfCycle; }
+    void setMinHalfCycle(int value) { minHalfCycle = value; }
+    int getVerbosity() const { return verbosity; }
+    void setVerbosity(int value) { verbosity = value; }
+    int getFileFormat() const { return fileFormat; }
+    void setFileFormat(int value) { fileFormat = value; }
+    void setName(const char* text);
+    void getBitmapFileName(char* out) const;
+    void setBitmapFileName(const char* text);
+    void getOutputFileName(char* out) const;
+    int isBasic() const { return basic; }
+    void setBasic() { basic = 1; }
+    void clearBasic() { basic = 0; }
+    double getHeaderLengthOverride() const { return headerLengthOverride; }
+    void setHeaderLengthOverride(double seconds) { headerLengthOverride = seconds; }
+    double getFooterLengthOverride() const { return footerLengthOverride; }
+    void setFooterLengthOverride(double seconds) { footerLengthOverride = seconds; }
+    double getGapLengthOverride() const { return gapLengthOverride; }
+    void setGapLengthOverride(double seconds) { gapLengthOverride = seconds; }
+    // Whether the reader takes the first byte of a BASIC end marker from the
+    // file's endByte attribute (the desktop program) or always writes 0 (the
+    // command-line program, and the default).
+    bool getReadEndByte() const { return readEndByte; }
+    void setReadEndByte(bool value) { readEndByte = value; }
+
+    // --- the load list ---
+    int getLoadCount() const;
+    Load* getLoad(int index);
+
+    // --- opening and closing ---
+    // "r" reads the whole load file; "w" prepares writing (no file yet).
+    int open(char* fileName, const char* mode, int verbosity);
+    void close();
+
+    // --- BASIC codec ---
+    // Lists the line at basicPosition: 1 with a line, 0 at the end marker,
+    // -1 when the 8192-byte area ends first. `text` must hold the line: at
+    // most 13 characters per line byte (basicLineTextSize covers any line).
+    int nextBasicLine(const unsigned char* data, int* number, char* text);
+    int findToken(const char* candidate, const char table[256][tokenTextSize]);
+    int tokeniseLine(unsigned char* out, int* position, int number, const char* text);
+    static constexpr int basicLineTextSize = 13 * Load::dataSize + 1;
+
+    // --- load-file writer ---
+    void writeOutput(char* baseName);
+    void checkOpenTag(const std::string& tag, const std::string& parent);
+    void checkCloseTag(const std::string& tag);
+    void writeRootOpen(int loadCount);
+    void writeRootClose();
+    void writeName(const char* text);
+    void writeLoadOpen();
+    void writeLoadClose();
+    void writeHeader(double seconds);
+    void writeFooter(double seconds);
+    void writeGap(double seconds);
+    void writeData(const unsigned char* data, int byteCount);
+    void writeLoad(int index, int loadFormat);
+    void writeHexByte(unsigned char byte);
+    void writeCharBlock(const unsigned char* data, int lastIndex, int count);
+    void renderBasicLines(const unsigned char* data, char (*slots)[1000]);
+
+    // --- load-file reader ---
+    int readTag(const char* parent);
+    void getAttribute(const char* tagText, const char* name, char* value);
+    int readRootTag(const char* name, const char* tagText);
+    int readRootChild(const char* name, const char* tagText);
+    int readLoadChild(const char* name, const char* tagText);
+    int readDataChild(const char* name, const char* tagText);
+    int readBasic(const char* name, const char* tagText);
+    int readLine(const char* name, const char* tagText);
+    void skipLineBreak();
+    int readHex(const char* name, const char* tagText);
+    void readElementText(const char* name, char* destination);
+
+    // --- tape decoder ---
+    int decode(const char* recordingName);
+    int decodeLoad(BitReader& reader, int loadNumber, unsigned char& gapFlag,
+                   double& sharedToneLength, WavTimer& headerTimer);
+    bool decodeByte(BitReader& reader, Load& load, int& dataByteCount, unsigned char& byte);
+    void storeBytePair(Load& load, unsigned char first, unsigned char second, int pairIndex,
+                       unsigned char& secondHalfByte);
+    double readFooter(BitReader& reader, unsigned char& gapFlag);
+    void chooseLoadFormat(Load& load);
+    void renderScreenByte(int loadNumber, int pairIndex, unsigned char byte, int& column, int& row,
+                          CImage& picture);
+
+    // --- tape writer (Sondrel) ---
+    void writeWav(const char* outputName, int sampleRate, int bitsPerSample, int channels);
+
+private:
+    void buildKeywordTables();
+    // Reader steps that the element handlers share (see the reader's file).
+    int readByteOrEnd();
+    void writeScreenText(int loadNumber, double length);
+
+    // Fields in the order the object is laid out.
+    bool openForWrite = false;
+    double headerLengthOverride = -1.0;
+    double footerLengthOverride = -1.0;
+    double gapLengthOverride = -1.0;
+    std::deque<Load> loads;
+    std::ifstream input;
+    std::unique_ptr<std::ofstream> output;
+    std::deque<TagEntry> tagStack;
+    TapeEncoder tapeEncoder;
+    Load* currentLoad = nullptr;
+    int sampleRate = 0;
+    int basicPosition = 0;
+    int basic = 0;
+    int bitsPerSample = 0;
+    int channels = 0;
+    int loadsRead = 0;
+    int verbosity = 0;
+    int fileFormat = 0;
+    int renderScreens = 0;
+    int basicLoadCount = 0;
+    int minHalfCycle = 0;
+    int formatTwoLimit = 2;
+    int loadCounter = 0;
+    int hexCount = 0;
+    int endByte = 0;
+    double fileLength = 0;
+    double dataLength = 0;
+    char name[textSize] = {};
+    char outputFileName[textSize] = {};
+    char baseName[textSize] = {};
+    char keywordTable[256][tokenTextSize] = {};
+    char quotedTable[256][tokenTextSize] = {};
+    char bitmapFileName[textSize] = {};
+    unsigned char* currentData = nullptr;
+    bool readEndByte = false;
+};

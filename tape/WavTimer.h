@@ -1,0 +1,28 @@
+#pragma once
+
+// Seconds of audio between a marked byte position of a wave file and that
+// file's current read or write position: (position - mark + 1) / bytes per
+// second. The + 1 counts the byte at the mark.
+
+#include <cstdint>
+
+class WavFile;
+
+class WavTimer {
+public:
+    WavTimer() = default;
+    explicit WavTimer(WavFile& file);
+
+    void attach(WavFile& file);  // binds the file and marks its current position
+    void markHere();
+    void setMark(std::int32_t offset);
+    std::int32_t getMark() const { return mark; }
+    double currentTime() const;
+
+private:
+    WavFile* wav = nullptr;
+    std::int32_t mark = 0;
+};
+
+// Follows the file last opened for reading; its loads report progress with it.
+extern WavTimer wavTimer;
