@@ -168,6 +168,8 @@ public:
     void writeWav(const char* outputName, int sampleRate, int bitsPerSample, int channels);
 
 private:
+    friend struct MarbekFileInspector;  // unit tests read fields without accessors
+
     void buildKeywordTables();
     // Reader steps that the element handlers share (see the reader's file).
     int readByteOrEnd();
