@@ -174,26 +174,31 @@ TEST(MarbekFile, OpenRefusesOtherModesAndMissingFiles)
 
 TEST(MarbekFile, OpenForReadingStartsAtTheFirstByteAndCloseEndsIt)
 {
+    // Opening for reading reads the whole file: each file holds one load
+    // whose number tells which file was read from its start.
     ScratchFolder folder;
-    writeFile("first.tvx", std::string("first"));
-    writeFile("second.tvx", std::string("second"));
+    writeFile("first.tvx", std::string("<TAVRO format=2><LOAD format=1 loadNumber=1></LOAD></TAVRO>"));
+    writeFile("second.tvx", std::string("<TAVRO format=2><LOAD format=1 loadNumber=2></LOAD></TAVRO>"));
     auto file = newFile();
     std::vector<char> first = nameBuffer("first.tvx");
     EXPECT_EQ(file->open(first.data(), "r", 1), 0);
     EXPECT_EQ(file->getVerbosity(), 1);
     std::ifstream& input = Inspect::input(*file);
     ASSERT_TRUE(input.is_open());
-    EXPECT_EQ(input.get(), 'f');
+    ASSERT_EQ(file->getLoadCount(), 1);
+    EXPECT_EQ(file->getLoad(0)->getLoadNumber(), 1);
 
     // A second file opened without a close in between is read from its start.
     std::vector<char> second = nameBuffer("second.tvx");
     file->open(second.data(), "r", 1);
-    EXPECT_EQ(input.get(), 's');
+    ASSERT_EQ(file->getLoadCount(), 2);
+    EXPECT_EQ(file->getLoad(1)->getLoadNumber(), 2);
 
     file->close();
     EXPECT_FALSE(input.is_open());
     file->open(first.data(), "r", 1);
-    EXPECT_EQ(input.get(), 'f');
+    ASSERT_EQ(file->getLoadCount(), 3);
+    EXPECT_EQ(file->getLoad(2)->getLoadNumber(), 1);
 }
 
 TEST(MarbekFile, CloseOnlyResetsTheCountersWhenNothingIsOpen)
