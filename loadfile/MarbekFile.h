@@ -26,6 +26,7 @@
 #include <string>
 
 #include "loadfile/Load.h"
+#include "loadfile/LoadFileInput.h"
 #include "tape/TapeEncoder.h"
 
 class BitReader;
@@ -134,7 +135,12 @@ public:
     void renderBasicLines(const unsigned char* data, char (*slots)[1000]);
 
     // --- load-file reader ---
+    static constexpr int tagTextSize = 256;         // 255 characters and the NUL
+    static constexpr int attributeValueSize = 80;   // 79 characters and the NUL
+    static constexpr int hexTextSize = 513;         // 512 characters and the NUL
+    static constexpr int lineTextSize = 8001;       // 8000 characters and the NUL
     int readTag(const char* parent);
+    // `value` must hold attributeValueSize bytes.
     void getAttribute(const char* tagText, const char* name, char* value);
     int readRootTag(const char* name, const char* tagText);
     int readRootChild(const char* name, const char* tagText);
@@ -162,10 +168,19 @@ public:
     void writeWav(const char* outputName, int sampleRate, int bitsPerSample, int channels);
 
 private:
+    friend struct MarbekFileInspector;  // unit tests read fields without accessors
+
     void buildKeywordTables();
     // Reader steps that the element handlers share (see the reader's file).
     int readByteOrEnd();
     void writeScreenText(int loadNumber, double length);
+    void readBytesOrEnd(unsigned char* out, int count);
+    bool readAhead(const char* expected);
+    int readLoadElement(const char* tagText);
+    void readLength(const char* name, const char* tagText);
+    void readDataElement(const char* tagText);
+    int readCharText(const char* name, const char* tagText);
+    int loadPosition() const;
 
     // Fields in the order the object is laid out.
     bool openForWrite = false;
@@ -203,4 +218,5 @@ private:
     char bitmapFileName[textSize] = {};
     unsigned char* currentData = nullptr;
     bool readEndByte = false;
+    LoadFileInput inputBytes;  // the reader's buffer over `input`
 };
