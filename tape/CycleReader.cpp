@@ -10,16 +10,19 @@ int CycleReader::averageCount = 0;
 double CycleReader::averageSum = 0;
 
 namespace {
+// Which side of the level a sample lies on: -1 below, 0 on it, +1 above.
+// The level always holds a whole number, and samples run from -100 to +100,
+// so comparing with the level as an int, kept within -101 .. 101, gives the
+// same sides.
+inline int levelAsInt(double level)
+{
+    return level < -101 ? -101 : level > 101 ? 101 : static_cast<int>(level);
+}
+inline int sideOf(int sample, int level) { return (sample > level) - (sample < level); }
+
 // A sample equal to the level is never a crossing by itself; the first
 // sample after it that differs from the level always is.
-inline bool isCrossing(int previous, int sample, double level)
-{
-    if (previous < level)
-        return sample > level;
-    if (previous > level)
-        return sample < level;
-    return sample != level;
-}
+inline bool isCrossing(int previousSide, int side) { return side != 0 && side != previousSide; }
 }  // namespace
 
 int CycleReader::open(const char* name, int shortestHalfCycle, int verbosity)
@@ -33,7 +36,9 @@ int CycleReader::open(const char* name, int shortestHalfCycle, int verbosity)
 bool CycleReader::crossed()
 {
     const int sample = wav.readSample();
-    const bool crossing = isCrossing(previousSample, sample, level);
+    const int crossingLevel = levelAsInt(level);
+    const bool crossing =
+        isCrossing(sideOf(previousSample, crossingLevel), sideOf(sample, crossingLevel));
     previousSample = sample;
     return crossing;
 }
@@ -45,19 +50,42 @@ int CycleReader::halfCycleLength(bool check)
     // on the edge, not the end of the half cycle.
     const int minimum = minHalfCycle != 0 ? minHalfCycle : zeroBitLength / 3;
 
-    // The loop runs once per sample: it keeps the shared state in locals
-    // and hands it back on every way out, the end of the recording included.
-    const double crossingLevel = level;
+    // The loop runs once per sample: it keeps the shared state in locals and
+    // hands it back on every way out, the end of the recording included.
+    // Values already in the wave file's cache are scanned in place.
+    const int crossingLevel = levelAsInt(level);
     int previous = previousSample;
+    int previousSide = sideOf(previous, crossingLevel);
     int count = halfCycleCount;
+    // Takes one sample; true when it ends the half cycle.
+    auto ends = [&](int sample) {
+        previous = sample;
+        const int side = sideOf(sample, crossingLevel);
+        const bool crossing = isCrossing(previousSide, side);
+        previousSide = side;
+        if (crossing && count >= minimum)
+            return true;
+        ++count;
+        return false;
+    };
     try {
-        for (;;) {
-            const int sample = wav.readSample();
-            const bool crossing = isCrossing(previous, sample, crossingLevel);
-            previous = sample;
-            if (crossing && count >= minimum)
-                break;
-            ++count;
+        for (bool ended = false; !ended;) {
+            int available = 0;
+            const unsigned char* values = wav.cachedValues(available);
+            if (available == 0) {
+                ended = ends(wav.readSample());
+                continue;
+            }
+            int taken = 0;
+            if (wav.bitsPerSample == 8) {
+                while (taken < available && !ended)
+                    ended = ends(wav.levelOf(values[taken++]));
+                wav.position += taken;
+            } else {
+                for (; taken < available && !ended; ++taken)
+                    ended = ends(levelOfWord(values[2 * taken], values[2 * taken + 1]));
+                wav.position += 2.0 * taken;
+            }
         }
     } catch (...) {
         previousSample = previous;

@@ -185,11 +185,7 @@ int WavFile::readSampleSlowly()
 
     const unsigned char low = readByte(position++);
     const unsigned char high = readByte(position++);
-    const int v = static_cast<std::int16_t>(static_cast<std::uint16_t>(high << 8 | low));
-    // v / 32767 * 100 (v / 32768 * 100 below 0) truncated: the integer
-    // quotients are the same for every 16-bit value.
-    const int r = v >= 0 ? v * 100 / 32767 : v * 100 / 32768;
-    return std::clamp(r, -100, 100);
+    return levelOfWord(low, high);
 }
 
 // ---------------------------------------------------------------- writing

@@ -41,6 +41,14 @@ public:
     void closeOutput();
 
     int readSample();  // the level at `position`, which moves on
+    // For a reader that scans many values in a row: the bytes of the whole
+    // values cached from `position` on (one a value at 8 bits, two at 16),
+    // and in `count` how many values there are; none (count 0) when the next
+    // value is not whole in the cache, and readSample must take it. The
+    // reader moves `position` past the values it takes; levelOf and
+    // levelOfWord give each value's level, as readSample would.
+    const unsigned char* cachedValues(int& count) const;
+    int levelOf(unsigned char value) const { return readLevels[value]; }
     void writeSample(int level);
     void writeSilence(double seconds);
 
@@ -126,15 +134,42 @@ private:
     unsigned char block[blockSize];
 };
 
+// v / 32767 * 100 (v / 32768 * 100 below 0) truncated: the integer
+// quotients are the same for every 16-bit value, and lie in -100 .. 100.
+inline int levelOfWord(unsigned char low, unsigned char high)
+{
+    const int v = static_cast<std::int16_t>(static_cast<std::uint16_t>(high << 8 | low));
+    return v >= 0 ? v * 100 / 32767 : v * 100 / 32768;
+}
+
 inline int WavFile::readSample()
 {
-    // The common case: an 8-bit value inside the cached block. Everything
-    // else, and every fault, takes the full path through readByte, which also
-    // keeps `blockOffset` and `lastByte` (nothing reads them).
+    // The common case: a value inside the cached block. Everything else, and
+    // every fault, takes the full path through readByte, which also keeps
+    // `blockOffset` and `lastByte` (nothing reads them).
     const double at = position;
-    if (mode == 1 && bitsPerSample == 8 && at >= cacheBegin && at < cacheEnd) {
-        position = at + 1;
-        return readLevels[block[static_cast<int>(at - cacheBegin)]];
+    if (mode == 1 && at >= cacheBegin) {
+        if (bitsPerSample == 8 && at < cacheEnd) {
+            position = at + 1;
+            return readLevels[block[static_cast<int>(at - cacheBegin)]];
+        }
+        if (bitsPerSample != 8 && at + 1 < cacheEnd) {
+            position = at + 2;
+            const int offset = static_cast<int>(at - cacheBegin);
+            return levelOfWord(block[offset], block[offset + 1]);
+        }
     }
     return readSampleSlowly();
+}
+
+inline const unsigned char* WavFile::cachedValues(int& count) const
+{
+    const double at = position;
+    count = 0;
+    if (mode != 1 || !(at >= cacheBegin && at < cacheEnd))
+        return nullptr;
+    const int offset = static_cast<int>(at - cacheBegin);
+    const int bytes = static_cast<int>(cacheEnd - cacheBegin) - offset;
+    count = bitsPerSample == 8 ? bytes : bytes / 2;
+    return block + offset;
 }

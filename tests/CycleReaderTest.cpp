@@ -159,6 +159,42 @@ TEST_F(CycleReaderTest, UncheckedReadsNeverThrow)
     EXPECT_EQ(reader.halfCycleLength(false), 500);
 }
 
+// Half cycles that run across the edge of the 200,000-byte read cache are
+// measured whole, at 8 and at 16 bits a value.
+TEST_F(CycleReaderTest, HalfCyclesAcrossCacheBlocks)
+{
+    for (int bytesPerValue : {1, 2}) {
+        SCOPED_TRACE(bytesPerValue);
+        resetMeasuringState();
+        // The value that starts at file offset 200,000 lies 7 values into
+        // the low half cycle.
+        const int before = (WavFile::blockSize - WavFile::headerSize) / bytesPerValue - 7;
+        std::vector<int> halves = {before, 20, 5, 1};  // the last one low: it ends the 5
+        std::vector<unsigned char> bytes = SyntheticWave::header(22050, 8 * bytesPerValue, 1, 0);
+        bool isHigh = true;
+        for (int length : halves) {
+            for (int i = 0; i < length; ++i) {
+                if (bytesPerValue == 1) {
+                    bytes.push_back(isHigh ? high : low);
+                } else {
+                    bytes.push_back(isHigh ? 0xFF : 0x00);  // 32767 and -32768
+                    bytes.push_back(isHigh ? 0x7F : 0x80);
+                }
+            }
+            isHigh = !isHigh;
+        }
+        writeFile("blocks.wav", bytes);
+        CycleReader wide;
+        wide.open("blocks.wav", 0, 0);
+        wide.wav.position = WavFile::headerSize;
+        CycleReader::previousSample = 99;
+        EXPECT_EQ(wide.halfCycleLength(false), before);
+        EXPECT_EQ(wide.halfCycleLength(false), 20);
+        EXPECT_EQ(wide.halfCycleLength(false), 5);
+        EXPECT_EQ(wide.wav.position, WavFile::headerSize + (before + 26) * bytesPerValue);
+    }
+}
+
 TEST_F(CycleReaderTest, EndOfRecordingKeepsThePartialCount)
 {
     openOn({high, high, high});
