@@ -182,7 +182,8 @@ TEST_F(BitReaderTest, RecordingEndingBeforeTheFirstSyncEndsTheProcess)
                 BitReader reader;
                 reader.open("short.wav", 0, 0);
             },
-            testing::ExitedWithCode(1), "^Unexpected end of \\.wav file, unable to synchronize!\n$");
+            testing::ExitedWithCode(1),
+            "^Unexpected end of \\.wav file, unable to synchronize!\n$");
     }
 }
 

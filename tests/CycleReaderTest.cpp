@@ -251,6 +251,7 @@ TEST_F(CycleReaderTest, RunningAverageKeepsTheLastFifty)
 // starts with.
 TEST(CycleReaderFreshProcess, StartsMeasuringFromZero)
 {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -273,6 +274,7 @@ TEST(CycleReaderFreshProcess, StartsMeasuringFromZero)
             std::exit(failed);
         },
         testing::ExitedWithCode(0), "failed check 0");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "loadfile/ByteValues.h"
 #include "loadfile/MarbekFile.h"
 #include "platform/image/CImage.h"
-#include "tape/CycleReader.h"
 #include "tests/support/RecordingHooks.h"
 #include "tests/support/SyntheticWave.h"
 #include "tests/support/TestFiles.h"
@@ -77,7 +76,8 @@ TEST_F(TapeDecoderTest, PlainLoadsKeepTheirBytesAndCheckSums)
         EXPECT_EQ(decoded.getGapLength(), 0.0);
     }
     // The first header runs from the first sample to the end of the sync.
-    EXPECT_DOUBLE_EQ(load(0).getHeaderLength(), (firstLeader * oneBit + syncSamples + 1) * sampleTime);
+    EXPECT_DOUBLE_EQ(load(0).getHeaderLength(),
+                     (firstLeader * oneBit + syncSamples + 1) * sampleTime);
 }
 
 TEST_F(TapeDecoderTest, InterleavedLoadKeepsItsHalves)
@@ -102,7 +102,8 @@ TEST_F(TapeDecoderTest, InterleavedLoadKeepsItsHalves)
 
 TEST_F(TapeDecoderTest, HooksReportEveryByteAndTheEndOfEveryLoad)
 {
-    ASSERT_EQ(decode(Signal().load({0x01, 0x02}, firstLeader).ones(50).load({0x03}, 300).ones(50)), 0);
+    ASSERT_EQ(decode(Signal().load({0x01, 0x02}, firstLeader).ones(50).load({0x03}, 300).ones(50)),
+              0);
     std::vector<std::string> shown;
     for (const std::string& call : RecordingHooks::calls())
         if (call.rfind("show", 0) == 0 || call == "updateProgress 10 10")
@@ -126,7 +127,12 @@ TEST_F(TapeDecoderTest, HooksReportEveryByteAndTheEndOfEveryLoad)
 TEST_F(TapeDecoderTest, LoadsBackToBackShareTheToneBetweenThem)
 {
     const int footer = 60, leader = 300;
-    ASSERT_EQ(decode(Signal().load({0x01, 0x02}, firstLeader).ones(footer).load({0x03}, leader).ones(50)), 0);
+    ASSERT_EQ(decode(Signal()
+                         .load({0x01, 0x02}, firstLeader)
+                         .ones(footer)
+                         .load({0x03}, leader)
+                         .ones(50)),
+              0);
     ASSERT_EQ(file->getLoadCount(), 2);
     // From the end marker: the filler and its stop bit, the footer, the next
     // leader and its sync, split in two.
@@ -156,7 +162,8 @@ TEST_F(TapeDecoderTest, SilenceBetweenLoadsIsTheGap)
     EXPECT_NEAR(load(0).getGapLength(), silence * sampleTime, oneBit * sampleTime);
     EXPECT_GE(load(0).getGapLength(), silence * sampleTime);
     // The next header is its own leader and sync.
-    EXPECT_NEAR(load(1).getHeaderLength(), (leader * oneBit + syncSamples) * sampleTime, 2 * sampleTime);
+    EXPECT_NEAR(load(1).getHeaderLength(), (leader * oneBit + syncSamples) * sampleTime,
+                2 * sampleTime);
     EXPECT_EQ(load(1).data[0], 0x03);
 }
 
@@ -175,7 +182,8 @@ TEST_F(TapeDecoderTest, GapSearchWaitsForSeventeenOnesAfterTheLastZero)
     ASSERT_EQ(file->getLoadCount(), 2);
     // The search ends 17 ones after that 0, and the next header counts from
     // the last read before the register filled: 7 ones after the 0.
-    EXPECT_NEAR(load(0).getGapLength(), (9 * oneBit + 7 + 7 * oneBit) * sampleTime, 1.5 * sampleTime);
+    EXPECT_NEAR(load(0).getGapLength(), (9 * oneBit + 7 + 7 * oneBit) * sampleTime,
+                1.5 * sampleTime);
     EXPECT_NEAR(load(1).getHeaderLength(), ((300 - 7) * oneBit + syncSamples) * sampleTime,
                 1.5 * sampleTime);
     EXPECT_EQ(load(1).data[0], 0x07);
@@ -195,7 +203,8 @@ TEST_F(TapeDecoderTest, RecordingEndingEarlyKeepsWhatWasRead)
         {"inside a byte", Signal(start).framed(1).framed(2).bit(0).byte(3), 2, {1, 2}},
         // The third byte opens a pair whose second never comes: counted, not stored.
         {"after a pair's first byte",
-         Signal(start).framed(1).framed(2).framed(3).bit(0).run(SyntheticWave::low, 3), 3, {1, 2, 0}},
+         Signal(start).framed(1).framed(2).framed(3).bit(0).run(SyntheticWave::low, 3), 3,
+         {1, 2, 0}},
         {"in the footer", Signal().load({1, 2}, firstLeader).ones(30), 2, {1, 2}},
     };
     for (const Case& c : cases) {
@@ -229,7 +238,8 @@ TEST_F(TapeDecoderTest, BadStopBitStopsTheRun)
         Signal signal;
     };
     const Case cases[] = {
-        {"in a data byte", Signal().ones(firstLeader).sync().framed(1).bit(0).byte(5).bit(0).ones(100)},
+        {"in a data byte",
+         Signal().ones(firstLeader).sync().framed(1).bit(0).byte(5).bit(0).ones(100)},
         {"after a sync in the footer",
          Signal().load({1}, firstLeader).ones(40).bit(0).byte(0xA5).bit(0).ones(100)},
     };

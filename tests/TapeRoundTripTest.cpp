@@ -168,7 +168,8 @@ TEST_P(TapeRoundTrip, DecodesWhatWasWritten)
         const double footer = (toneBits(spec.footer, c.rate, c.bits, c.channels) + extra) * bitTime;
         const bool last = i + 1 == c.loads.size();
         if (i == 0) {
-            EXPECT_NEAR(decoded.getHeaderLength(), (header(0) * 14 + syncSamples + 1) * sampleTime, near);
+            EXPECT_NEAR(decoded.getHeaderLength(), (header(0) * 14 + syncSamples + 1) * sampleTime,
+                        near);
         }
         if (last) {
             // The recording ends in the footer or in the silence after it:
@@ -295,8 +296,10 @@ TEST(HarderRecordings, DecodeUntilTheToneIsLost)
     for (const Harder& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> changed(bytes.begin(), bytes.begin() + 44);
-        for (double v : c.transform(levels, c.amount))
-            changed.push_back(static_cast<unsigned char>(std::lround(std::fmin(255, std::fmax(0, v + 128)))));
+        for (double v : c.transform(levels, c.amount)) {
+            const double clipped = std::fmin(255, std::fmax(0, v + 128));
+            changed.push_back(static_cast<unsigned char>(std::lround(clipped)));
+        }
         writeFile("harder.wav", changed);
         auto decodeAndCompare = [&] {
             MarbekFile file;
@@ -305,7 +308,8 @@ TEST(HarderRecordings, DecodeUntilTheToneIsLost)
             if (file.decode("harder.wav") == 0 && file.getLoadCount() == 3) {
                 for (int i = 0; i < 3; ++i) {
                     const Load& decoded = *file.getLoad(i);
-                    const Load expected = layout(tapes[static_cast<std::size_t>(i)], i == 0 ? 2 : 1);
+                    const Load expected =
+                        layout(tapes[static_cast<std::size_t>(i)], i == 0 ? 2 : 1);
                     bool equal = decoded.getByteCount() == expected.getByteCount() &&
                                  decoded.getReadCheckSum() == expected.getCheckSum();
                     for (int b = 0; equal && b < expected.getByteCount(); ++b)

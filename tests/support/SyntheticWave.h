@@ -44,8 +44,8 @@ inline std::vector<unsigned char> header(int rate, int bits, int channels, std::
 }
 
 // Writes an 8-bit recording of the given raw values (one per channel value).
-inline void write(const std::string& name, const std::vector<unsigned char>& values, int rate = 22050,
-                  int channels = 1)
+inline void write(const std::string& name, const std::vector<unsigned char>& values,
+                  int rate = 22050, int channels = 1)
 {
     std::vector<unsigned char> bytes = header(rate, 8, channels, values.size());
     bytes.insert(bytes.end(), values.begin(), values.end());
