@@ -9,8 +9,9 @@
 // Keys and buttons as in the framework: Enter presses the default push
 // button (or the push button that has the focus), Escape and the window's
 // close box call OnCancel; the buttons IDOK and IDCANCEL call OnOK and
-// OnCancel unless MapClicked gives them a handler of their own. A dialog
-// subclass:
+// OnCancel unless MapClicked gives them a handler of their own. Handlers
+// run inside Qt's event delivery, which no exception may cross: a handler
+// catches what it throws. A dialog subclass:
 //
 //   class AboutBox : public CDialog {
 //   public:

@@ -16,6 +16,9 @@ namespace {
 // line break stands for the end of its line.
 int documentPosition(const QTextDocument& document, int position)
 {
+    const int end = document.characterCount() - 1;
+    if (position >= end + document.blockCount() - 1)
+        return end;  // appending: no search
     // The last block whose first character is at or before `position`:
     // block b starts at its document position plus the b line breaks before it.
     int low = 0;

@@ -26,16 +26,20 @@ bool CFont::CreateFontIndirect(const LOGFONT* description)
     const QString face = QString::fromUtf8(description->lfFaceName,
                                            static_cast<qsizetype>(strnlen(description->lfFaceName, LF_FACESIZE)));
     QFont font;
-    if (!face.isEmpty())
-        font.setFamily(fontFamilyForFace(face));
-    if (fontFamilyForFace(face) == QFontDatabase::systemFont(QFontDatabase::FixedFont).family()) {
-        font.setStyleHint(QFont::TypeWriter);
-        font.setFixedPitch(true);
+    if (!face.isEmpty()) {
+        const QString family = fontFamilyForFace(face);
+        font.setFamily(family);
+        if (family == QFontDatabase::systemFont(QFontDatabase::FixedFont).family()) {
+            font.setStyleHint(QFont::TypeWriter);
+            font.setFixedPitch(true);
+        }
     }
     if (description->lfWeight > 0)
         font.setWeight(static_cast<QFont::Weight>(std::min(description->lfWeight, 1000)));
 
-    const int height = description->lfHeight;
+    // Heights beyond any screen are held to maxHeight.
+    constexpr int maxHeight = 4096;
+    const int height = std::clamp(description->lfHeight, -maxHeight, maxHeight);
     if (height < 0) {
         font.setPixelSize(-height);
     } else if (height > 0) {
@@ -43,7 +47,7 @@ bool CFont::CreateFontIndirect(const LOGFONT* description)
         // searched down from the size that the cell of `height` suggests.
         font.setPixelSize(height);
         const int cell = std::max(1, QFontMetrics(font).height());
-        int size = std::max(1, static_cast<int>(static_cast<long long>(height) * height / cell));
+        int size = std::max(1, height * height / cell);
         font.setPixelSize(size);
         while (size > 1 && QFontMetrics(font).height() > height)
             font.setPixelSize(--size);

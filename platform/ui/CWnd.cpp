@@ -106,8 +106,8 @@ bool CWnd::RedrawWindow(unsigned flags)
 
 void CWnd::BringWindowToTop()
 {
-    if (window == nullptr)
-        return;
+    if (window == nullptr || window->window()->isActiveWindow())
+        return;  // in front already
     window->window()->raise();
     window->window()->activateWindow();
 }

@@ -58,7 +58,7 @@ public:
     // later. RDW_ERASE is implied: Qt paints the background with the window.
     bool RedrawWindow(unsigned flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     // Raises the window's top-level window in front of the others and
-    // activates it.
+    // activates it, unless it is the active window already.
     void BringWindowToTop();
     // True while the top-level window is minimised. The window manager then
     // shows the icon given with SetIcon: a program has nothing to paint.
