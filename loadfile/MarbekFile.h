@@ -24,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "loadfile/Load.h"
 #include "tape/TapeEncoder.h"
@@ -131,7 +132,11 @@ public:
     void writeLoad(int index, int loadFormat);
     void writeHexByte(unsigned char byte);
     void writeCharBlock(const unsigned char* data, int lastIndex, int count);
+    // Lists the BASIC lines of a data area, text only, one to a slot of 1000
+    // characters (longer lines are cut). The caller provides renderSlotCount
+    // slots: no area holds more lines than that.
     void renderBasicLines(const unsigned char* data, char (*slots)[1000]);
+    static constexpr int renderSlotCount = Load::dataSize / 3 + 1;
 
     // --- load-file reader ---
     int readTag(const char* parent);
@@ -166,6 +171,12 @@ private:
     // Reader steps that the element handlers share (see the reader's file).
     int readByteOrEnd();
     void writeScreenText(int loadNumber, double length);
+    // Writer steps that the element routines share (LoadFileWriter.cpp, HexLines.cpp).
+    bool binaryForm() const { return fileFormat == 1; }
+    void flushOutput();
+    [[noreturn]] void outputFault() const;
+    bool writeBasicListing(const unsigned char* data);
+    void writeHexLines(const unsigned char* data, int start, int end);
 
     // Fields in the order the object is laid out.
     bool openForWrite = false;
@@ -203,4 +214,8 @@ private:
     char bitmapFileName[textSize] = {};
     unsigned char* currentData = nullptr;
     bool readEndByte = false;
+    // The writer's working buffers: the text or bytes of the element being
+    // written (handed to the stream whole), and one listed BASIC line.
+    std::string pendingOutput;
+    std::vector<char> listedLine;
 };
