@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "loadfile/ByteValues.h"
@@ -175,9 +174,11 @@ void MarbekFile::writeRootOpen(int loadCount)
     }
 
     const char* extension = binaryForm() ? ".bin" : ".tvx";
-    if (std::strlen(baseName) + std::strlen(extension) >= sizeof outputFileName)
+    const size_t baseLength = std::strlen(baseName);
+    if (baseLength + std::strlen(extension) >= sizeof outputFileName)
         fatalStop(std::string("Unable to open ") + baseName + extension + "\n");
-    std::snprintf(outputFileName, sizeof outputFileName, "%s%s", baseName, extension);
+    std::memcpy(outputFileName, baseName, baseLength);
+    std::strcpy(outputFileName + baseLength, extension);
     pendingOutput.clear();
     output = std::make_unique<std::ofstream>(outputFileName,
                                              std::ios::out | std::ios::trunc | std::ios::binary);

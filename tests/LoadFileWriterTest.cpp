@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -43,7 +44,7 @@ protected:
         loads.emplace_back();
         Load& load = loads.back();
         load.setFormat(format);
-        std::memcpy(load.data, bytes.data(), bytes.size());
+        std::copy(bytes.begin(), bytes.end(), load.data);
         load.setByteCount(byteCount < 0 ? static_cast<int>(bytes.size()) : byteCount);
         return load;
     }
