@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "loadfile/Load.h"
+#include "loadfile/LoadFileInput.h"
 #include "tape/TapeEncoder.h"
 
 class BitReader;
@@ -139,7 +140,12 @@ public:
     static constexpr int renderSlotCount = Load::dataSize / 3 + 1;
 
     // --- load-file reader ---
+    static constexpr int tagTextSize = 256;         // 255 characters and the NUL
+    static constexpr int attributeValueSize = 80;   // 79 characters and the NUL
+    static constexpr int hexTextSize = 513;         // 512 characters and the NUL
+    static constexpr int lineTextSize = 8001;       // 8000 characters and the NUL
     int readTag(const char* parent);
+    // `value` must hold attributeValueSize bytes.
     void getAttribute(const char* tagText, const char* name, char* value);
     int readRootTag(const char* name, const char* tagText);
     int readRootChild(const char* name, const char* tagText);
@@ -167,10 +173,19 @@ public:
     void writeWav(const char* outputName, int sampleRate, int bitsPerSample, int channels);
 
 private:
+    friend struct MarbekFileInspector;  // unit tests read fields without accessors
+
     void buildKeywordTables();
     // Reader steps that the element handlers share (see the reader's file).
     int readByteOrEnd();
     void writeScreenText(int loadNumber, double length);
+    void readBytesOrEnd(unsigned char* out, int count);
+    bool readAhead(const char* expected);
+    int readLoadElement(const char* tagText);
+    void readLength(const char* name, const char* tagText);
+    void readDataElement(const char* tagText);
+    int readCharText(const char* name, const char* tagText);
+    int loadPosition() const;
     // Writer steps that the element routines share (LoadFileWriter.cpp, HexLines.cpp).
     bool binaryForm() const { return fileFormat == 1; }
     void flushOutput();
@@ -214,6 +229,7 @@ private:
     char bitmapFileName[textSize] = {};
     unsigned char* currentData = nullptr;
     bool readEndByte = false;
+    LoadFileInput inputBytes;  // the reader's buffer over `input`
     // The writer's working buffers: the text or bytes of the element being
     // written (handed to the stream whole), and one listed BASIC line.
     std::string pendingOutput;

@@ -13,9 +13,17 @@
 // an 8-bit unsigned or a 16-bit signed little-endian value. Reading goes
 // through a cache of one 200,000-byte block and takes values from wherever
 // the owner puts `position` to the end of the file; nothing in the header is
-// checked when reading. Writing checks rate, width and channels.
+// checked when reading but a byte rate of 0, which would leave every time
+// without a value. Writing checks rate, width and channels.
+//
+// Both directions are per value, so both keep their per-value work to a table
+// look-up: reading indexes the cached block directly while `position` stays
+// inside it, and writing collects bytes in a buffer of its own that goes to
+// the file in large chunks.
 
+#include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 
 class WavFile {
@@ -32,7 +40,7 @@ public:
     int openOutput(const char* name, int sampleRate, int bitsPerSample, int channels);
     void closeOutput();
 
-    int readSample();            // the level at `position`, which moves on
+    int readSample();  // the level at `position`, which moves on
     void writeSample(int level);
     void writeSilence(double seconds);
 
@@ -50,8 +58,12 @@ public:
     double byteLength();
     void checkOpen() const;
 
-    // The output's write position in bytes (what the stream would report).
-    double writePosition() const;
+    // The output's write position in bytes: what the output stream would
+    // report, buffered bytes included; -1 while no output is open.
+    double writePosition() const
+    {
+        return mode == 2 ? static_cast<double>(outFlushed + outUsed) : -1.0;
+    }
 
     // Fields the owners read and set directly: the bit reader sets `verbosity`
     // and moves `position`; the tape writer reads `channels` and `sampleRate`.
@@ -65,10 +77,26 @@ public:
     double duration = 0;
     int verbosity = 0;
     int mode = 0;  // 0 closed, 1 reading, 2 writing
-    int volume = 100;
     double position = 0;
 
+protected:
+    // For the tape writer, which writes whole cycles at once: the bytes that
+    // writeSample would write for the level (1 or 2; the output must be open),
+    // and the bytes themselves, appended as writeSample appends them.
+    int levelBytes(int level, unsigned char* bytes) const;
+    void writeBytes(const unsigned char* bytes, int count);
+    void requireOutput() const;  // stops the process unless open for writing
+
 private:
+    int readSampleSlowly();
+    void buildReadLevels();
+    void buildWriteLevels();
+    void appendByte(unsigned char value);
+    void flushOutput();
+    void reportProgress();
+
+    int volume = 100;  // percent: 100 after construction, 95 after openOutput
+
     std::ifstream in;
     std::string fileName;
     double fileLength = 0;
@@ -79,5 +107,35 @@ private:
     unsigned char longWordBytes[4] = {};
     unsigned char header[headerSize];
     std::ofstream out;
+
+    // The file offsets the cached block holds, [cacheBegin, cacheEnd): empty
+    // while the input is closed, and never past the file's length.
+    double cacheBegin = 0;
+    double cacheEnd = 0;
+    // The first progress report waits until the header has given the byte
+    // rate and the duration it is measured with.
+    bool headerRead = false;
+    signed char readLevels[256] = {};       // 8-bit value -> level, at `volume`
+    unsigned char writeLevels[201][2] = {};  // level + 100 -> bytes written
+
+    static constexpr int outCapacity = 1 << 16;
+    std::unique_ptr<unsigned char[]> outBuffer;
+    int outUsed = 0;
+    std::int64_t outFlushed = 0;  // bytes already handed to `out`
+
     unsigned char block[blockSize];
 };
+
+inline int WavFile::readSample()
+{
+    // The common case: an 8-bit value inside the cached block. Everything
+    // else, and every fault, takes the full path.
+    const double at = position;
+    if (mode == 1 && bitsPerSample == 8 && at >= cacheBegin && at < cacheEnd) {
+        position = at + 1;
+        blockOffset = static_cast<int>(at - cacheBegin);
+        lastByte = block[blockOffset];
+        return readLevels[lastByte];
+    }
+    return readSampleSlowly();
+}

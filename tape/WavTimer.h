@@ -18,6 +18,9 @@ public:
     void setMark(std::int32_t offset);
     std::int32_t getMark() const { return mark; }
     double currentTime() const;
+    // Forgets the file if it is the one bound: a file going away must not
+    // leave the timer pointing at it.
+    void detach(const WavFile& file);
 
 private:
     WavFile* wav = nullptr;

@@ -1,0 +1,392 @@
+#include "tape/WavFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+
+#include "loadfile/ByteValues.h"
+#include "loadfile/Error.h"
+#include "loadfile/Fatal.h"
+#include "status/StatusHooks.h"
+#include "tape/WavTimer.h"
+
+namespace {
+// The header as it stands before openOutput fills in the format: 22050 Hz,
+// 8 bits, one channel, and placeholders for the two sizes.
+constexpr unsigned char headerTemplate[WavFile::headerSize] = {
+    'R',  'I',  'F',  'F',  0x80, 0x80, 0x80, 0x80, 'W',  'A',  'V',  'E',  'f',  'm',  't',
+    ' ',  0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x22, 0x56, 0x00, 0x00, 0x22, 0x56,
+    0x00, 0x00, 0x01, 0x00, 0x08, 0x00, 'd',  'a',  't',  'a',  0x00, 0x00, 0x00, 0x00,
+};
+
+constexpr char notOpenForReading[] = "Can not read from unopened input file\n";
+}  // namespace
+
+WavFile::WavFile() { std::memcpy(header, headerTemplate, sizeof header); }
+
+WavFile::~WavFile()
+{
+    // An output that was never closed keeps its placeholder sizes, but its
+    // bytes still reach the file, as a stream's own buffer would deliver them.
+    if (out.is_open())
+        flushOutput();
+    wavTimer.detach(*this);
+}
+
+// ---------------------------------------------------------------- reading
+
+int WavFile::openInput(const char* name)
+{
+    if (mode != 0)
+        fatalStop("Wav file already open");
+    mode = 1;
+    in.open(name, std::ios::binary | std::ios::ate);
+    if (!in.is_open())
+        fatalStop(std::string("Unable to open ") + name + "\n");
+    fileName = name;
+    fileLength = static_cast<double>(in.tellg());
+    buildReadLevels();
+
+    position = 0;
+    currentBlock = 0;
+    blockOffset = 0;
+    headerRead = false;
+    wavTimer.attach(*this);
+
+    try {
+        loadBlock(0);
+        format = static_cast<int>(readWord(20));
+        channels = static_cast<int>(readWord(22));
+        sampleRate = static_cast<int>(readLongWord(24));
+        bytesPerSecond = static_cast<int>(readLongWord(28));
+        bytesPerSample = static_cast<int>(readWord(32));
+        bitsPerSample = static_cast<int>(readWord(34));
+        // The size field of the data chunk that follows a fmt chunk whose
+        // size is the byte at offset 16: offset 40 for the usual 16, 42 for 18.
+        dataLength = readLongWord(24 + readByte(16));
+    } catch (const Error::endOfFile&) {
+        fatalStop("Unexpected end of .wav file, unable to get .wav file information!\n");
+    }
+    // Every time of the recording is measured in this rate.
+    if (bytesPerSecond == 0)
+        fatalStop("Invalid .wav file, its header gives 0 bytes per second\n");
+    duration = dataLength / bytesPerSecond;
+    if (verbosity > 1)
+        printInfo();
+
+    // The report of the first block, held back until it can be measured.
+    headerRead = true;
+    reportProgress();
+    return 0;
+}
+
+int WavFile::loadBlock(int index)
+{
+    if (mode != 1)
+        fatalStop(notOpenForReading);
+    // A short last block leaves the stream at its end; a jump back to an
+    // earlier block must still be able to read it.
+    in.clear();
+    blockOffset = 0;
+    currentBlock = index;
+    std::streamsize got = 0;
+    if (index >= 0 && in.is_open() &&
+        in.seekg(static_cast<std::streamoff>(index) * blockSize)) {
+        in.read(reinterpret_cast<char*>(block), blockSize);
+        got = in.gcount();
+    }
+    cacheBegin = static_cast<double>(index) * blockSize;
+    cacheEnd = std::min(cacheBegin + static_cast<double>(got), fileLength);
+    if (cacheEnd < cacheBegin)
+        cacheEnd = cacheBegin;
+    // The load that finds the end still reports.
+    if (headerRead)
+        reportProgress();
+    if (got == 0)
+        throwEndOfFile();
+    return 0;
+}
+
+void WavFile::reportProgress() { updateProgress(wavTimer.currentTime(), duration); }
+
+void WavFile::throwEndOfFile()
+{
+    in.close();
+    cacheBegin = cacheEnd = 0;
+    throw Error::endOfFile();
+}
+
+unsigned char WavFile::readByte(double at)
+{
+    if (!in.is_open())
+        throwEndOfFile();
+    if (mode != 1)
+        fatalStop(notOpenForReading);
+    if (!(at < fileLength))
+        throwEndOfFile();
+    if (!(at >= cacheBegin && at < cacheEnd)) {
+        // Offsets below 0 lie in no block of the file: the load reads nothing.
+        int index = at >= 0 ? static_cast<int>(at / blockSize) : -1;
+        if (index != currentBlock)
+            loadBlock(index);
+        // A block shorter than the file's length promised: the file has
+        // shrunk since it was opened, and what is missing is its end.
+        if (!(at >= cacheBegin && at < cacheEnd))
+            throwEndOfFile();
+    }
+    blockOffset = static_cast<int>(at - cacheBegin);
+    lastByte = block[blockOffset];
+    return lastByte;
+}
+
+void WavFile::readTwoBytes(double at, unsigned char* buffer)
+{
+    buffer[0] = readByte(at);
+    buffer[1] = readByte(at + 1);
+}
+
+unsigned int WavFile::readWord(double at)
+{
+    readTwoBytes(at, wordBytes);
+    return static_cast<unsigned int>(wordValue(wordBytes));
+}
+
+int WavFile::readSignedWord(double at)
+{
+    readTwoBytes(at, wordBytes);
+    return static_cast<int>(signedWordValue(wordBytes));
+}
+
+unsigned int WavFile::readLongWord(double at)
+{
+    readTwoBytes(at, longWordBytes);
+    readTwoBytes(at + 2, longWordBytes + 2);
+    return static_cast<unsigned int>(longWordValue(longWordBytes));
+}
+
+void WavFile::buildReadLevels()
+{
+    for (int b = 0; b < 256; ++b) {
+        int r = static_cast<int>((b - 128) / 128.0 * 100);
+        r = r * volume / 100;
+        readLevels[b] = static_cast<signed char>(std::clamp(r, -100, 100));
+    }
+}
+
+int WavFile::readSampleSlowly()
+{
+    if (mode != 1)
+        fatalStop("Can not read from .wav file\n");
+    if (bitsPerSample == 8)
+        return readLevels[readByte(position++)];
+
+    const unsigned char low = readByte(position++);
+    const unsigned char high = readByte(position++);
+    const int v = static_cast<std::int16_t>(static_cast<std::uint16_t>(high << 8 | low));
+    // v / 32767 * 100 (v / 32768 * 100 below 0) truncated: the integer
+    // quotients are the same for every 16-bit value.
+    const int r = v >= 0 ? v * 100 / 32767 : v * 100 / 32768;
+    return std::clamp(r, -100, 100);
+}
+
+// ---------------------------------------------------------------- writing
+
+int WavFile::openOutput(const char* name, int rate, int bits, int channelCount)
+{
+    if (mode != 0)
+        fatalStop("Wav file already open for output\n");
+    mode = 2;
+    if (!outBuffer)
+        outBuffer = std::make_unique<unsigned char[]>(outCapacity);
+    outUsed = 0;
+    outFlushed = 0;
+    out.open(name, std::ios::binary | std::ios::trunc);
+    if (!out.is_open())
+        fatalStop(std::string("Unable to open ") + name + "\n");
+    // Checked only now, so a refused parameter leaves an empty file behind.
+    if (bits != 8 && bits != 16)
+        fatalStop("Only 8 and 16 bits per sample supported\n");
+    if (rate != 22050 && rate != 44100)
+        fatalStop("Only 22050 and 44100 sample rates supported\n");
+    if (channelCount != 1 && channelCount != 2)
+        fatalStop("Only 1 and 2 channel .wav files supported\n");
+
+    format = 1;
+    channels = channelCount;
+    sampleRate = rate;
+    bitsPerSample = bits;
+    bytesPerSample = bitsPerSample / 8 * channels;
+    bytesPerSecond = sampleRate * bytesPerSample;
+    volume = 95;
+    dataLength = 0;
+    duration = 0;
+    buildWriteLevels();
+
+    putWord(header, 20, format);
+    putWord(header, 22, channels);
+    putWord(header, 24, sampleRate);
+    putLongWord(header, 28, bytesPerSecond);
+    putWord(header, 32, bytesPerSample);
+    putWord(header, 34, bitsPerSample);
+    putWord(header, 40, 0);
+
+    writeBytes(header, headerSize);
+    return 0;
+}
+
+void WavFile::buildWriteLevels()
+{
+    for (int level = -100; level <= 100; ++level) {
+        unsigned char* bytes = writeLevels[level + 100];
+        if (bitsPerSample == 8) {
+            const int v = (level + 100) * 255 / 200;
+            bytes[0] = static_cast<unsigned char>(static_cast<int>(v * (volume / 100.0)));
+            bytes[1] = 0;
+        } else {
+            const int v = (level + 100) * 65535 / 200;
+            toSignedWord(v * (volume / 100.0) - 32768, bytes);
+        }
+    }
+}
+
+void WavFile::requireOutput() const
+{
+    if (mode != 2)
+        fatalStop("Can not write to .wav file\n");
+}
+
+int WavFile::levelBytes(int level, unsigned char* bytes) const
+{
+    const unsigned char* value = writeLevels[std::clamp(level, -100, 100) + 100];
+    bytes[0] = value[0];
+    if (bitsPerSample == 8)
+        return 1;
+    bytes[1] = value[1];
+    return 2;
+}
+
+void WavFile::writeSample(int level)
+{
+    requireOutput();
+    const unsigned char* value = writeLevels[std::clamp(level, -100, 100) + 100];
+    appendByte(value[0]);
+    if (bitsPerSample != 8)
+        appendByte(value[1]);
+}
+
+void WavFile::writeSilence(double seconds)
+{
+    // (int)(bytes per second x seconds) bytes, as whole channel values; a
+    // length beyond what an int holds is cut to that.
+    const double bytes = bytesPerSecond * seconds;
+    if (!(bytes >= 1))
+        return;
+    int count = bytes < std::numeric_limits<int>::max() ? static_cast<int>(bytes)
+                                                        : std::numeric_limits<int>::max();
+    if (bitsPerSample != 8)
+        count /= 2;
+    for (int i = 0; i < count; ++i)
+        writeSample(0);
+}
+
+void WavFile::appendByte(unsigned char value)
+{
+    if (outUsed == outCapacity)
+        flushOutput();
+    outBuffer[outUsed++] = value;
+}
+
+void WavFile::writeBytes(const unsigned char* bytes, int count)
+{
+    if (count <= 0)
+        return;
+    requireOutput();
+    while (outCapacity - outUsed < count) {
+        const int part = outCapacity - outUsed;
+        std::memcpy(outBuffer.get() + outUsed, bytes, part);
+        outUsed += part;
+        bytes += part;
+        count -= part;
+        flushOutput();
+    }
+    std::memcpy(outBuffer.get() + outUsed, bytes, count);
+    outUsed += count;
+}
+
+void WavFile::flushOutput()
+{
+    if (outUsed > 0)
+        out.write(reinterpret_cast<const char*>(outBuffer.get()), outUsed);
+    outFlushed += outUsed;
+    outUsed = 0;
+}
+
+void WavFile::closeOutput()
+{
+    if (!out.is_open())
+        return;
+    if (mode != 2) {
+        std::fputs("Can not close output wav file\n", stderr);
+        return;
+    }
+    const auto length = static_cast<std::int64_t>(writePosition());
+    flushOutput();
+    unsigned char size[4];
+    out.seekp(40);
+    toLongWord(static_cast<int>(length - 44), size);
+    out.write(reinterpret_cast<const char*>(size), 4);
+    out.seekp(4);
+    toLongWord(static_cast<int>(length - 8), size);
+    out.write(reinterpret_cast<const char*>(size), 4);
+    out.close();
+    mode = 0;
+}
+
+// ---------------------------------------------------------------- the rest
+
+bool WavFile::atEnd()
+{
+    checkOpen();
+    if (mode == 1)
+        return position >= fileLength;
+    return out.eof();
+}
+
+void WavFile::printInfo()
+{
+    checkOpen();
+    std::cout << "format: " << format << "\n"
+              << "channels: " << channels << "\n"
+              << "Sample Rate: " << sampleRate << "\n"
+              << "Bytes per Second: " << bytesPerSecond << "\n"
+              << "Bytes per Sample: " << bytesPerSample << "\n"
+              << "Bits per Sample: " << bitsPerSample << "\n";
+    std::cout << std::fixed << std::setprecision(0) << "length: " << dataLength << "\n"
+              << std::setprecision(2) << "time: " << duration << "\n";
+}
+
+int WavFile::getDuration() const
+{
+    if (!(duration < std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (!(duration > std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(duration);
+}
+
+double WavFile::byteLength()
+{
+    checkOpen();
+    if (mode == 2)
+        return writePosition();
+    return static_cast<double>(in.tellg());
+}
+
+void WavFile::checkOpen() const
+{
+    if (mode == 0)
+        fatalStop(notOpenForReading);
+}

@@ -1,0 +1,466 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "loadfile/Error.h"
+#include "tape/WavFile.h"
+#include "tape/WavTimer.h"
+#include "tests/support/RecordingHooks.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WavBytes.h"
+
+namespace {
+
+std::uint32_t longAt(const std::vector<unsigned char>& bytes, size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+// A file of the header and the data bytes; returns its name.
+std::string writeWave(const char* name, std::vector<unsigned char> header,
+                      const std::vector<unsigned char>& data)
+{
+    header.insert(header.end(), data.begin(), data.end());
+    writeFile(name, header);
+    return name;
+}
+
+std::string progress(double position, double duration)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "updateProgress %g %g", position, duration);
+    return text;
+}
+
+// ------------------------------------------------------------------ writing
+
+TEST(WavFileWriting, HeaderOfBothExampleParameterSets)
+{
+    ScratchFolder folder;
+    const struct {
+        int rate, bits, channels;
+        std::vector<unsigned char> bytes24to35;
+    } cases[] = {
+        {22050, 8, 1, {0x22, 0x56, 0, 0, 0x22, 0x56, 0, 0, 0x01, 0, 0x08, 0}},
+        {44100, 16, 2, {0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0, 0x04, 0, 0x10, 0}},
+    };
+    for (const auto& c : cases) {
+        WavFile wav;
+        wav.openOutput("out.wav", c.rate, c.bits, c.channels);
+        EXPECT_EQ(wav.bytesPerSecond, c.rate * c.bits / 8 * c.channels);
+        wav.closeOutput();
+
+        std::vector<unsigned char> expected = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E',
+                                               'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0};
+        expected.push_back(static_cast<unsigned char>(c.channels));
+        expected.push_back(0);
+        expected.insert(expected.end(), c.bytes24to35.begin(), c.bytes24to35.end());
+        expected.insert(expected.end(), {'d', 'a', 't', 'a', 0, 0, 0, 0});
+        EXPECT_EQ(readBytes("out.wav"), expected) << c.rate;
+    }
+}
+
+TEST(WavFileWriting, CloseOutputPatchesBothSizesOnce)
+{
+    ScratchFolder folder;
+    WavFile wav;
+    wav.openOutput("out.wav", 22050, 8, 1);
+    // More than the writer buffers at a time.
+    const int count = 150001;
+    for (int i = 0; i < count; ++i)
+        wav.writeSample(i % 2 == 0 ? -100 : 100);
+    EXPECT_EQ(wav.writePosition(), 44 + count);
+    wav.closeOutput();
+    EXPECT_EQ(wav.mode, 0);
+    testing::internal::CaptureStderr();
+    wav.closeOutput();  // no longer open: silently nothing
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    std::vector<unsigned char> bytes = readBytes("out.wav");
+    ASSERT_EQ(bytes.size(), 44u + count);
+    EXPECT_EQ(longAt(bytes, 40), static_cast<std::uint32_t>(count));
+    EXPECT_EQ(longAt(bytes, 4), static_cast<std::uint32_t>(count + 36));
+    EXPECT_EQ(bytes[44], 0x00);
+    EXPECT_EQ(bytes[45], 0xF2);
+    EXPECT_EQ(bytes.back(), 0x00);
+}
+
+TEST(WavFileWriting, UnclosedOutputKeepsPlaceholdersButNotItsBytes)
+{
+    ScratchFolder folder;
+    {
+        WavFile wav;
+        wav.openOutput("out.wav", 22050, 16, 1);
+        for (int i = 0; i < 10; ++i)
+            wav.writeSample(0);
+    }
+    std::vector<unsigned char> bytes = readBytes("out.wav");
+    ASSERT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(longAt(bytes, 4), 0x80808080u);
+    EXPECT_EQ(longAt(bytes, 40), 0u);
+    EXPECT_EQ(bytes[62], 0x99);
+    EXPECT_EQ(bytes[63], 0xF9);
+}
+
+TEST(WavFileWriting, LevelsBecomeBytesAtVolume95)
+{
+    ScratchFolder folder;
+    const int levels[] = {-100, 0, 100, -150, 130, 50};
+    const std::vector<unsigned char> eightBit = {0x00, 0x78, 0xF2, 0x00, 0xF2, 0xB5};
+    // 50: 8 bits 150 * 255 / 200 = 191, * 0.95 = 181.45; 16 bits
+    // 150 * 65535 / 200 = 49151, * 0.95 - 32768 = 13925.45.
+    const std::vector<unsigned char> sixteenBit = {0x00, 0x80, 0x99, 0xF9, 0x32, 0x73,
+                                                   0x00, 0x80, 0x32, 0x73, 0x65, 0x36};
+    const struct {
+        int bits;
+        std::vector<unsigned char> data;
+    } cases[] = {{8, eightBit}, {16, sixteenBit}};
+    for (const auto& c : cases) {
+        {
+            WavFile wav;
+            wav.openOutput("out.wav", 22050, c.bits, 1);
+            for (int level : levels)
+                wav.writeSample(level);
+            wav.closeOutput();
+        }
+        std::vector<unsigned char> bytes = readBytes("out.wav");
+        EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 44, bytes.end()), c.data) << c.bits;
+    }
+}
+
+TEST(WavFileWriting, SilenceFillsWholeChannelValues)
+{
+    ScratchFolder folder;
+    const struct {
+        int rate, bits, channels;
+        double seconds;
+        size_t bytes;
+    } cases[] = {
+        {22050, 8, 1, 0.5, 11025},  {22050, 16, 1, 0.5, 22050}, {44100, 8, 2, 0.5, 44100},
+        {44100, 16, 2, 0.5, 88200}, {22050, 16, 1, 0.0001, 4},  {22050, 8, 1, 0, 0},
+        {22050, 8, 1, -1, 0},
+    };
+    for (const auto& c : cases) {
+        {
+            WavFile wav;
+            wav.openOutput("out.wav", c.rate, c.bits, c.channels);
+            wav.writeSilence(c.seconds);
+            wav.closeOutput();
+        }
+        std::vector<unsigned char> bytes = readBytes("out.wav");
+        ASSERT_EQ(bytes.size() - 44, c.bytes) << c.rate << " " << c.bits << " " << c.channels;
+        for (size_t i = 44; i < bytes.size(); ++i)
+            ASSERT_EQ(bytes[i], c.bits == 8 ? 0x78 : (i % 2 == 0 ? 0x99 : 0xF9)) << i;
+    }
+}
+
+TEST(WavFileWritingDeathTest, RefusedParametersLeaveAnEmptyFile)
+{
+    ScratchFolder folder;
+    const struct {
+        const char* name;
+        int rate, bits, channels;
+        const char* message;
+    } cases[] = {
+        {"bits.wav", 22050, 12, 1, "Only 8 and 16 bits per sample supported\n"},
+        {"rate.wav", 48000, 8, 1, "Only 22050 and 44100 sample rates supported\n"},
+        {"channels.wav", 44100, 16, 3, "Only 1 and 2 channel .wav files supported\n"},
+    };
+    for (const auto& c : cases) {
+        WavFile wav;
+        EXPECT_EXIT(wav.openOutput(c.name, c.rate, c.bits, c.channels),
+                    testing::ExitedWithCode(1), exactly(c.message));
+        ASSERT_TRUE(std::filesystem::exists(c.name)) << c.name;
+        EXPECT_EQ(std::filesystem::file_size(c.name), 0u) << c.name;
+    }
+}
+
+TEST(WavFileWritingDeathTest, MisuseStopsWithItsMessage)
+{
+    ScratchFolder folder;
+    WavFile closed;
+    EXPECT_EXIT(closed.writeSample(0), testing::ExitedWithCode(1),
+                exactly("Can not write to .wav file\n"));
+    EXPECT_EXIT(closed.openOutput("no/such/folder.wav", 22050, 8, 1), testing::ExitedWithCode(1),
+                exactly("Unable to open no/such/folder.wav\n"));
+
+    WavFile open;
+    open.openOutput("out.wav", 22050, 8, 1);
+    EXPECT_EXIT(open.openOutput("other.wav", 22050, 8, 1), testing::ExitedWithCode(1),
+                exactly("Wav file already open for output\n"));
+    EXPECT_EXIT(open.readSample(), testing::ExitedWithCode(1),
+                exactly("Can not read from .wav file\n"));
+}
+
+TEST(WavFileWriting, CloseOutputRefusesAnOutputNotMarkedForWriting)
+{
+    ScratchFolder folder;
+    WavFile wav;
+    wav.openOutput("out.wav", 22050, 8, 1);
+    wav.mode = 1;
+    testing::internal::CaptureStderr();
+    wav.closeOutput();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can not close output wav file\n");
+    wav.mode = 2;
+    wav.closeOutput();
+    EXPECT_EQ(longAt(readBytes("out.wav"), 40), 0u);
+}
+
+// ------------------------------------------------------------------ reading
+
+TEST(WavFileReading, EightBitLevels)
+{
+    ScratchFolder folder;
+    std::vector<unsigned char> data;
+    for (int b = 0; b < 256; ++b)
+        data.push_back(static_cast<unsigned char>(b));
+    WavFile wav;
+    wav.openInput(writeWave("in.wav", waveHeader(22050, 8, 1, 256), data).c_str());
+    wav.position = 44;
+    std::vector<int> levels;
+    for (int b = 0; b < 256; ++b)
+        levels.push_back(wav.readSample());
+    EXPECT_EQ(wav.position, 300);
+
+    const int table[][2] = {{0, -100}, {1, -99}, {127, 0}, {128, 0}, {129, 0}, {255, 99}};
+    for (const auto& row : table)
+        EXPECT_EQ(levels[row[0]], row[1]) << row[0];
+    for (int b = 0; b < 256; ++b)
+        ASSERT_EQ(levels[b], static_cast<int>((b - 128) / 128.0 * 100)) << b;
+}
+
+TEST(WavFileReading, SixteenBitLevels)
+{
+    ScratchFolder folder;
+    std::vector<unsigned char> data;
+    for (int v = -32768; v <= 32767; ++v) {
+        data.push_back(static_cast<unsigned char>(v & 0xFF));
+        data.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+    }
+    WavFile wav;
+    wav.openInput(writeWave("in.wav", waveHeader(22050, 16, 1, 131072), data).c_str());
+    wav.position = 44;
+    std::vector<int> levels;
+    for (int v = -32768; v <= 32767; ++v)
+        levels.push_back(wav.readSample());
+    EXPECT_EQ(wav.position, 44 + 131072);
+
+    const int table[][2] = {{-32768, -100}, {-328, -1}, {-327, 0}, {0, 0},
+                            {327, 0},       {328, 1},   {32767, 100}};
+    for (const auto& row : table)
+        EXPECT_EQ(levels[row[0] + 32768], row[1]) << row[0];
+    for (int v = -32768; v <= 32767; ++v) {
+        const double r = v >= 0 ? v / 32767.0 * 100 : v / 32768.0 * 100;
+        ASSERT_EQ(levels[v + 32768], static_cast<int>(r)) << v;
+    }
+}
+
+TEST(WavFileReading, AWiderSampleIsReadAsSixteenBitPairs)
+{
+    ScratchFolder folder;
+    WavFile wav;
+    wav.openInput(writeWave("in.wav", waveHeader(22050, 24, 1, 3), {0x00, 0x80, 0x48}).c_str());
+    wav.position = 44;
+    EXPECT_EQ(wav.readSample(), -100);
+    EXPECT_EQ(wav.position, 46);
+    EXPECT_THROW(wav.readSample(), Error::endOfFile);
+}
+
+TEST(WavFileReading, FileOfOneBlockEndsWithoutLoadingAnother)
+{
+    ScratchFolder folder;
+    RecordingHooks::clear();
+    std::vector<unsigned char> data(WavFile::blockSize - 44);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 7);
+    WavFile wav;
+    wav.openInput(
+        writeWave("in.wav", waveHeader(22050, 8, 1, static_cast<std::uint32_t>(data.size())), data)
+            .c_str());
+    // The first report waits for the header and so has the byte rate and
+    // the duration: one byte into the file.
+    const double duration = static_cast<double>(data.size()) / 22050;
+    EXPECT_EQ(RecordingHooks::calls(), std::vector<std::string>{progress(1.0 / 22050, duration)});
+
+    wav.position = 44;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const int b = static_cast<unsigned char>(i * 7);
+        ASSERT_EQ(wav.readSample(), static_cast<int>((b - 128) / 128.0 * 100)) << i;
+    }
+    EXPECT_EQ(wav.position, 200000);
+    EXPECT_THROW(wav.readSample(), Error::endOfFile);
+    EXPECT_EQ(wav.position, 200001);
+    EXPECT_EQ(RecordingHooks::callsOf("updateProgress").size(), 1u);
+
+    // The end stays the end, and every attempt still moves on by one.
+    wav.position = 100;
+    EXPECT_THROW(wav.readSample(), Error::endOfFile);
+    EXPECT_EQ(wav.position, 101);
+    EXPECT_THROW(wav.readSample(), Error::endOfFile);
+    EXPECT_EQ(wav.position, 102);
+    EXPECT_THROW(wav.readByte(0), Error::endOfFile);
+}
+
+TEST(WavFileReading, JumpBackAfterTheShortLastBlockReloadsTheEarlierBlock)
+{
+    ScratchFolder folder;
+    RecordingHooks::clear();
+    std::vector<unsigned char> data(250000 - 44);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i % 251);
+    WavFile wav;
+    wav.openInput(
+        writeWave("in.wav", waveHeader(22050, 8, 1, static_cast<std::uint32_t>(data.size())), data)
+            .c_str());
+    auto byteAt = [&](int offset) { return data[offset - 44]; };
+
+    EXPECT_EQ(wav.readByte(249999), byteAt(249999));  // the short last block
+    EXPECT_EQ(wav.readByte(199999), byteAt(199999));  // back into block 0
+    EXPECT_EQ(wav.readByte(200000), byteAt(200000));
+    EXPECT_EQ(wav.readByte(44), byteAt(44));
+    EXPECT_EQ(RecordingHooks::callsOf("updateProgress").size(), 5u);
+    // The wave timer follows the read position, which readByte leaves alone.
+    EXPECT_EQ(RecordingHooks::calls().back(), progress(1.0 / 22050, 249956.0 / 22050));
+
+    EXPECT_THROW(wav.readByte(250000), Error::endOfFile);
+    EXPECT_THROW(wav.readByte(44), Error::endOfFile);
+}
+
+TEST(WavFileReading, NegativePositionIsTheEndOfTheRecording)
+{
+    ScratchFolder folder;
+    WavFile wav;
+    wav.openInput(writeWave("in.wav", waveHeader(22050, 8, 1, 4), {1, 2, 3, 4}).c_str());
+    wav.position = -1;
+    EXPECT_THROW(wav.readSample(), Error::endOfFile);
+    EXPECT_EQ(wav.position, 0);
+    EXPECT_THROW(wav.readSample(), Error::endOfFile);
+}
+
+TEST(WavFileReading, HeaderFieldsAndTheDataLengthOfAnEighteenByteFmtChunk)
+{
+    ScratchFolder folder;
+    std::vector<unsigned char> header = waveHeader(44100, 16, 2, 0);
+    header[16] = 18;
+    // Two more fmt bytes, then "data" and its length at offset 42.
+    header.resize(36);
+    header.insert(header.end(), {0, 0, 'd', 'a', 't', 'a', 0x10, 0xB1, 0x02, 0x00});
+    WavFile wav;
+    wav.verbosity = 2;
+    testing::internal::CaptureStdout();
+    wav.openInput(writeWave("in.wav", header, {}).c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "format: 1\nchannels: 2\nSample Rate: 44100\nBytes per Second: 176400\n"
+              "Bytes per Sample: 4\nBits per Sample: 16\nlength: 176400\ntime: 1.00\n");
+    std::cout << std::defaultfloat << std::setprecision(6);
+    EXPECT_EQ(wav.dataLength, 176400);
+    EXPECT_EQ(wav.duration, 1.0);
+    EXPECT_EQ(wav.getDuration(), 1);
+}
+
+TEST(WavFileReadingDeathTest, ShortOrEmptyHeaderStops)
+{
+    ScratchFolder folder;
+    const std::vector<unsigned char> header = waveHeader(22050, 8, 1, 0);
+    writeFile("empty.wav", std::string());
+    writeFile("short.wav", std::vector<unsigned char>(header.begin(), header.end() - 1));
+    writeFile("whole.wav", header);
+    const std::string message =
+        exactly("Unexpected end of .wav file, unable to get .wav file information!\n");
+    {
+        WavFile wav;
+        EXPECT_EXIT(wav.openInput("empty.wav"), testing::ExitedWithCode(1), message);
+        EXPECT_EXIT(wav.openInput("short.wav"), testing::ExitedWithCode(1), message);
+    }
+    WavFile wav;
+    EXPECT_EQ(wav.openInput("whole.wav"), 0);
+    wav.position = 44;
+    EXPECT_THROW(wav.readSample(), Error::endOfFile);
+    // Read to its end, and still open for good.
+    EXPECT_EXIT(wav.openInput("whole.wav"), testing::ExitedWithCode(1),
+                exactly("Wav file already open"));
+}
+
+TEST(WavFileReadingDeathTest, ZeroBytesPerSecondIsRefused)
+{
+    ScratchFolder folder;
+    std::vector<unsigned char> header = waveHeader(22050, 8, 1, 100);
+    header[28] = header[29] = header[30] = header[31] = 0;
+    writeWave("in.wav", header, std::vector<unsigned char>(100, 128));
+    WavFile wav;
+    EXPECT_EXIT(wav.openInput("in.wav"), testing::ExitedWithCode(1),
+                exactly("Invalid .wav file, its header gives 0 bytes per second\n"));
+}
+
+TEST(WavFileReadingDeathTest, MisuseStopsWithItsMessage)
+{
+    ScratchFolder folder;
+    WavFile wav;
+    const std::string unopened = exactly("Can not read from unopened input file\n");
+    EXPECT_EXIT(wav.readSample(), testing::ExitedWithCode(1),
+                exactly("Can not read from .wav file\n"));
+    EXPECT_EXIT(wav.loadBlock(0), testing::ExitedWithCode(1), unopened);
+    EXPECT_EXIT(wav.printInfo(), testing::ExitedWithCode(1), unopened);
+    EXPECT_EXIT(wav.atEnd(), testing::ExitedWithCode(1), unopened);
+    EXPECT_EXIT(wav.byteLength(), testing::ExitedWithCode(1), unopened);
+    EXPECT_EXIT(wav.openInput("missing.wav"), testing::ExitedWithCode(1),
+                exactly("Unable to open missing.wav\n"));
+
+    // An output is no input.
+    wav.openOutput("out.wav", 22050, 8, 1);
+    EXPECT_EXIT(wav.openInput("out.wav"), testing::ExitedWithCode(1),
+                exactly("Wav file already open"));
+}
+
+// ------------------------------------------------------------------ timer
+
+TEST(WavTimer, CountsTheByteAtTheMark)
+{
+    ScratchFolder folder;
+    WavFile wav;
+    wav.openOutput("out.wav", 44100, 16, 2);
+    WavTimer timer(wav);
+    EXPECT_EQ(timer.getMark(), 44);
+    EXPECT_EQ(timer.currentTime(), 1.0 / 176400);
+    for (int i = 0; i < 100; ++i)
+        wav.writeSample(0);
+    EXPECT_EQ(timer.currentTime(), 201.0 / 176400);
+    timer.markHere();
+    EXPECT_EQ(timer.getMark(), 244);
+    timer.setMark(45);
+    EXPECT_EQ(timer.currentTime(), 200.0 / 176400);
+}
+
+TEST(WavTimer, FollowsTheFileLastOpenedForReading)
+{
+    ScratchFolder folder;
+    WavFile wav;
+    wav.openInput(writeWave("in.wav", waveHeader(22050, 8, 1, 4), {1, 2, 3, 4}).c_str());
+    wav.position = 47;
+    EXPECT_EQ(wavTimer.getMark(), 0);
+    EXPECT_EQ(wavTimer.currentTime(), 48.0 / 22050);
+    WavTimer own(wav);
+    EXPECT_EQ(own.getMark(), 47);
+}
+
+TEST(WavTimer, WithoutAnOpenFileSaysSoAndGivesZero)
+{
+    WavTimer unbound;
+    WavFile closed;
+    WavTimer onClosed(closed);
+    EXPECT_EQ(onClosed.getMark(), -1);  // a closed output has no position
+    for (const WavTimer* timer : {&unbound, &onClosed}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(timer->currentTime(), 0.0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Cannot show current time for Wav file before it is opened\n");
+    }
+}
+
+}  // namespace
