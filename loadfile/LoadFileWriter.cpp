@@ -46,7 +46,7 @@ const std::string rootTag = "TAVRO";
 const std::string loadTag = "LOAD";
 
 // The reader takes a LINE text of at most this many characters.
-constexpr size_t longestListedLine = 8000;
+constexpr size_t longestListedLine = MarbekFile::lineTextSize - 1;
 
 // The markup root start is followed by a field of this many bytes that the
 // writer fills with the file length once the file is complete.

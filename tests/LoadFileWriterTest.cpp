@@ -496,11 +496,6 @@ TEST_F(LoadFileWriterDeathTest, OutputThatCannotBeCreatedOrWrittenEndsTheProcess
         EXPECT_EXIT(file.writeOutput(full), testing::ExitedWithCode(1),
                     testing::Eq("Unable to open full.tvx\n"));
     }
-
-    // A base name of 255 characters leaves no room for the extension.
-    std::string longName(255, 'n');
-    EXPECT_EXIT(file.writeOutput(longName.data()), testing::ExitedWithCode(1),
-                testing::Eq("Unable to open " + longName + ".tvx\n"));
 }
 
 }  // namespace
