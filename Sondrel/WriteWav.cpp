@@ -98,8 +98,7 @@ void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channe
     stripExtension(stem, ".wav");
     if (std::strlen(stem) + 4 > maxOutputNameLength)
         fatalStop("Output .wav filename is longer than 255 characters\n");
-    char wavName[textSize];
-    std::snprintf(wavName, sizeof wavName, "%s.wav", stem);
+    const std::string wavName = std::string(stem) + ".wav";
 
     sampleRate = rate;
     bitsPerSample = bits;
@@ -108,9 +107,9 @@ void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channe
 
     TapeWriter& writer = tapeEncoder.writer;
     auto openOutputFile = [&] {
-        writer.openOutput(wavName, sampleRate, bitsPerSample, channels);
+        writer.openOutput(wavName.c_str(), sampleRate, bitsPerSample, channels);
         if (verbosity != 0) {
-            std::printf("Creating audio file %s\n", wavName);
+            std::printf("Creating audio file %s\n", wavName.c_str());
             std::fflush(stdout);
         }
     };
