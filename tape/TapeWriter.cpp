@@ -35,15 +35,16 @@ int TapeWriter::levelPattern(int level, unsigned char* bytes) const
 
 void TapeWriter::writeLevel(int level)
 {
+    // Before the output is open there is no channel count to go by: writing
+    // then is a fault, not nothing.
+    requireOutput();
     if (channels < 1 || channels > 2) {
-        // No output opened here has such a channel count; value by value,
-        // whatever the count.
+        // No output opened here has such a channel count; value by value.
         for (int channel = 0; channel < channels; ++channel)
             for (int i = sampleRate == 44100 ? 2 : 1; i > 0; --i)
                 writeSample(level);
         return;
     }
-    requireOutput();
     unsigned char bytes[maxLevelSize];
     writeBytes(bytes, levelPattern(level, bytes));
 }
