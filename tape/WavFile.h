@@ -129,13 +129,12 @@ private:
 inline int WavFile::readSample()
 {
     // The common case: an 8-bit value inside the cached block. Everything
-    // else, and every fault, takes the full path.
+    // else, and every fault, takes the full path through readByte, which also
+    // keeps `blockOffset` and `lastByte` (nothing reads them).
     const double at = position;
     if (mode == 1 && bitsPerSample == 8 && at >= cacheBegin && at < cacheEnd) {
         position = at + 1;
-        blockOffset = static_cast<int>(at - cacheBegin);
-        lastByte = block[blockOffset];
-        return readLevels[lastByte];
+        return readLevels[block[static_cast<int>(at - cacheBegin)]];
     }
     return readSampleSlowly();
 }
