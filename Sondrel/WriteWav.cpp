@@ -34,13 +34,16 @@ namespace {
 constexpr int screenWidthBytes = 20;  // 160 pixels, 8 to a byte
 constexpr int screenRows = 90;
 
-// The pixels of a screen byte, left to right, land in these bits: the order
-// in which the machine's display logic shifts a byte out.
+// The pixels of a screen byte, left to right, land in these bits (the order
+// the screen text pictures show a byte in).
 constexpr unsigned char pixelMasks[8] = {0x80, 0x20, 0x08, 0x02, 0x40, 0x10, 0x04, 0x01};
 
 // Longest output name, "%s.wav" included, that the 256-byte name buffers hold.
 constexpr std::size_t maxOutputNameLength = MarbekFile::textSize - 1;
 
+// 1 bits while the tone is shorter than asked. The timer counts the byte at
+// its mark, so this writes the fewest bits b for which b x (bytes of a bit)
+// + 1 reaches seconds x (bytes per second): 1575 bits for one second.
 void writeToneFor(TapeEncoder& encoder, WavTimer& timer, double seconds)
 {
     timer.markHere();
@@ -48,9 +51,9 @@ void writeToneFor(TapeEncoder& encoder, WavTimer& timer, double seconds)
         encoder.writeBit(1);
 }
 
-// Every load must fit its pairs inside the data area; a count the reader
-// took from a file unchecked is refused before any file is created.
-void checkByteCounts(std::deque<Load>& loads)
+// The pairs of every load must lie inside its data area: a count outside it
+// is refused before any file is created.
+void checkByteCounts(const std::deque<Load>& loads)
 {
     int position = 1;
     for (const Load& load : loads) {
@@ -85,6 +88,98 @@ void putScreenPicture(Load& load, int secondHalf, const char* bitmapName)
     }
 }
 
+// Where a load's bytes lie and how they go on tape (see the top of the file).
+struct TapeLayout {
+    explicit TapeLayout(const Load& load)
+        : format(load.getFormat()),
+          tapeBytes(format == 3 ? load.getByteCount() : load.getByteCount() + 1),
+          pairs((tapeBytes + 1) / 2),
+          half((load.getByteCount() + 1) / 2)
+    {
+    }
+    bool plain() const { return format == 1; }
+
+    int format;
+    int tapeBytes;  // T: data bytes and check sum
+    int pairs;      // P
+    int half;       // h: where the second half begins (formats 2 and 3)
+};
+
+void writeSync(TapeEncoder& encoder)
+{
+    encoder.writer.checkSum = 0;
+    encoder.checkSum = 0xA5;  // the sync byte's value seeds the check sum
+    encoder.writeBit(0);
+    encoder.writer.writeByte(0xA5);
+    encoder.writeBit(1);
+}
+
+// Every pair but the last, all data bytes.
+void writeDataPairs(TapeEncoder& encoder, const Load& load, const TapeLayout& layout)
+{
+    const unsigned char* data = load.data;
+    for (int k = 0; k + 1 < layout.pairs; ++k) {
+        if (layout.plain())
+            encoder.writeBytePair(0, data[2 * k], data[2 * k + 1]);
+        else
+            encoder.writeInterleavedPair(0, data[k], data[layout.half + k]);
+    }
+}
+
+// The last pair carries the check sum computed from the bytes written; a
+// stored check sum that differs is reported and replaced. Only a format-3
+// pair that is right goes out as stored, with whatever filler it holds.
+void writeLastPair(TapeEncoder& encoder, const Load& load, const TapeLayout& layout, int verbosity)
+{
+    const unsigned char* data = load.data;
+    const int k = layout.pairs - 1;
+    const bool odd = layout.tapeBytes % 2 == 1;  // (check sum, filler), else (data, check sum)
+    const int mode = odd ? 1 : 0;
+
+    // Register forms of the stored pair. Only what is used is read: for an
+    // odd number of plain or format-2 tape bytes the pair is not stored.
+    unsigned char first = 0;
+    unsigned char second = 0;
+    if (layout.format == 3 || !odd) {
+        if (layout.plain())
+            first = reverseBits(data[2 * k]);
+        else
+            interleaveBits(data[k], data[layout.half + k], &first, &second);
+    }
+
+    auto computed = static_cast<unsigned char>(0xFF - encoder.checkSum);
+    if (!odd)
+        computed = static_cast<unsigned char>(computed - reverseBits(first));
+    unsigned char stored = load.getCheckSum();
+    if (layout.format == 3)
+        stored = reverseBits(odd ? first : second);
+
+    if (computed == stored) {
+        if (verbosity != 0)
+            std::printf("    Checksum %x is OK!\n", stored);
+    } else {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Calculated Checksum = %x - Read Checksum = %x\n", computed, stored);
+        std::fputs("Repairing checksum\n", stderr);
+    }
+
+    if (computed == stored && layout.format == 3) {
+        encoder.writeInterleavedPair(mode, data[k], data[layout.half + k]);
+        return;
+    }
+    // The pair rebuilt around the computed check sum, in register form.
+    const unsigned char p1 = odd ? reverseBits(computed) : first;
+    const unsigned char p2 = odd ? 0xFF : reverseBits(computed);
+    if (layout.plain()) {
+        encoder.writeBytePair(mode, reverseBits(p1), reverseBits(p2));
+    } else {
+        unsigned char x = 0;
+        unsigned char y = 0;
+        interleaveBits(p1, p2, &x, &y);
+        encoder.writeInterleavedPair(mode, x, y);
+    }
+}
+
 }  // namespace
 
 void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channelCount)
@@ -98,8 +193,7 @@ void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channe
     stripExtension(stem, ".wav");
     if (std::strlen(stem) + 4 > maxOutputNameLength)
         fatalStop("Output .wav filename is longer than 255 characters\n");
-    char wavName[textSize];
-    std::snprintf(wavName, sizeof wavName, "%s.wav", stem);
+    const std::string wavName = std::string(stem) + ".wav";
 
     sampleRate = rate;
     bitsPerSample = bits;
@@ -108,9 +202,9 @@ void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channe
 
     TapeWriter& writer = tapeEncoder.writer;
     auto openOutputFile = [&] {
-        writer.openOutput(wavName, sampleRate, bitsPerSample, channels);
+        writer.openOutput(wavName.c_str(), sampleRate, bitsPerSample, channels);
         if (verbosity != 0) {
-            std::printf("Creating audio file %s\n", wavName);
+            std::printf("Creating audio file %s\n", wavName.c_str());
             std::fflush(stdout);
         }
     };
@@ -129,17 +223,10 @@ void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channe
         Load work = loads.front();
         loads.pop_front();
         loads.push_back(work);
+        const TapeLayout layout(work);
 
-        const int format = work.getFormat();
-        const int n = work.getByteCount();
-        const int tapeBytes = format == 3 ? n : n + 1;
-        const int pairs = (tapeBytes + 1) / 2;
-        const int half = (n + 1) / 2;
-        const bool plain = format == 1;
-        unsigned char* data = work.data;
-
-        if (i == 1 && format == 2 && bitmapName[0] != '\0')
-            putScreenPicture(work, half, bitmapName);
+        if (i == 1 && layout.format == 2 && bitmapName[0] != '\0')
+            putScreenPicture(work, layout.half, bitmapName);
         if (i == 1)
             openOutputFile();
         if (verbosity != 0) {
@@ -150,72 +237,10 @@ void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channe
         WavTimer timer;
         timer.attach(writer);
         writeToneFor(tapeEncoder, timer, work.getHeaderLength());
-
-        writer.checkSum = 0;
-        tapeEncoder.checkSum = 0xA5;
-        tapeEncoder.writeBit(0);
-        writer.writeByte(0xA5);
-        tapeEncoder.writeBit(1);
-
-        for (int k = 0; k + 1 < pairs; ++k) {
-            if (plain)
-                tapeEncoder.writeBytePair(0, data[2 * k], data[2 * k + 1]);
-            else
-                tapeEncoder.writeInterleavedPair(0, data[k], data[half + k]);
-        }
-
-        if (pairs > 0) {
-            const int k = pairs - 1;
-            const bool odd = tapeBytes % 2 == 1;
-            const int mode = odd ? 1 : 0;
-
-            // Register forms of the stored last pair. Only what is used is
-            // read: for an even count of plain or format-2 bytes the pair
-            // beyond the data is never stored.
-            unsigned char first = 0;
-            unsigned char second = 0;
-            if (format == 3 || !odd) {
-                if (plain)
-                    first = reverseBits(data[2 * k]);
-                else
-                    interleaveBits(data[k], data[half + k], &first, &second);
-            }
-
-            auto computed = static_cast<unsigned char>(0xFF - tapeEncoder.checkSum);
-            if (!odd)
-                computed = static_cast<unsigned char>(computed - reverseBits(first));
-            unsigned char stored = work.getCheckSum();
-            if (format == 3)
-                stored = reverseBits(odd ? first : second);
-
-            if (computed == stored) {
-                if (verbosity != 0)
-                    std::printf("    Checksum %x is OK!\n", stored);
-            } else {
-                std::fflush(stdout);
-                std::fprintf(stderr, "Calculated Checksum = %x - Read Checksum = %x\n", computed,
-                             stored);
-                std::fputs("Repairing checksum\n", stderr);
-            }
-
-            if (computed != stored || format != 3) {
-                // Rebuild the pair around the computed check sum; formats 1
-                // and 2 always take the filler 0xFF.
-                unsigned char p1 = odd ? reverseBits(computed) : first;
-                unsigned char p2 = odd ? 0xFF : reverseBits(computed);
-                if (plain) {
-                    tapeEncoder.writeBytePair(mode, reverseBits(p1), reverseBits(p2));
-                } else {
-                    unsigned char x = 0;
-                    unsigned char y = 0;
-                    interleaveBits(p1, p2, &x, &y);
-                    tapeEncoder.writeInterleavedPair(mode, x, y);
-                }
-            } else {
-                tapeEncoder.writeInterleavedPair(mode, data[k], data[half + k]);
-            }
-        }
-
+        writeSync(tapeEncoder);
+        writeDataPairs(tapeEncoder, work, layout);
+        if (layout.pairs > 0)
+            writeLastPair(tapeEncoder, work, layout, verbosity);
         writeToneFor(tapeEncoder, timer, work.getFooterLength());
         writer.writeSilence(work.getGapLength());
     }

@@ -1,19 +1,18 @@
 // How fast Sondrel turns a long load file into a recording: 40 loads of 8000
 // bytes each (about 25 minutes of tape), read from a markup file and written
-// at 22050 Hz 8-bit mono and at 44100 Hz 16-bit stereo. Prints the seconds of
-// audio written per second of run time, best of a few runs.
-//
-//   SondrelBench [runs]
+// at 22050 Hz 8-bit mono and at 44100 Hz 16-bit stereo, as one run of the
+// program does it. "audio_s_per_s" is seconds of audio per second of run
+// time; "read_s" the part of a run spent reading the load file.
 
-#include <algorithm>
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <string>
 
+#include "bench/BenchFolder.h"
 #include "loadfile/MarbekFile.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +24,7 @@ constexpr int loadBytes = 8000;
 
 // Format-1 loads of pseudo-random bytes with their right check sums, so the
 // run prints nothing.
-void writeLoadFile(const char* name)
+void writeLoadFile(const fs::path& name)
 {
     std::ofstream out(name, std::ios::binary);
     out << "<TAVRO format=2 loadCount=" << loadCount << " fileLength=0>\n";
@@ -57,60 +56,58 @@ void writeLoadFile(const char* name)
     out << "</TAVRO>";
 }
 
-struct Timing {
-    double read = 1e30;   // best seconds to read the load file
-    double write = 1e30;  // best seconds to write the recording
-    double total = 1e30;  // best seconds of a whole conversion
-    double audio = 0;     // seconds of audio in the recording
-};
-
-Timing measure(int runs, int rate, int bits, int channels)
+// Removes the recording and the screen pictures of the run before.
+void removeOutputs()
 {
-    using Clock = std::chrono::steady_clock;
-    Timing timing;
-    for (int run = 0; run < runs; ++run) {
-        auto start = Clock::now();
-        auto file = std::make_unique<MarbekFile>();
-        char name[] = "bench.tvx";
-        file->open(name, "r", 0);
-        auto read = Clock::now();
-        file->writeWav("bench", rate, bits, channels);
-        file.reset();  // closes the recording and patches its sizes
-        auto end = Clock::now();
-        timing.read = std::min(timing.read, std::chrono::duration<double>(read - start).count());
-        timing.write = std::min(timing.write, std::chrono::duration<double>(end - read).count());
-        timing.total = std::min(timing.total, std::chrono::duration<double>(end - start).count());
-    }
-    double bytesPerSecond = static_cast<double>(rate) * (bits / 8) * channels;
-    timing.audio = static_cast<double>(fs::file_size("bench.wav") - 44) / bytesPerSecond;
-    return timing;
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+        if (entry.path().filename() != "bench.tvx")
+            fs::remove(entry.path());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void convertLoadFile(benchmark::State& state)
 {
-    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    fs::path folder = fs::temp_directory_path() / "tavro-sondrel-bench";
+    const int rate = static_cast<int>(state.range(0));
+    const int bits = static_cast<int>(state.range(1));
+    const int channels = static_cast<int>(state.range(2));
+
+    // The reader leaves its screen pictures in the current folder.
+    const fs::path previous = fs::current_path();
+    const fs::path folder = benchFolder() / "sondrel";
     fs::create_directories(folder);
-    fs::path previous = fs::current_path();
     fs::current_path(folder);
     writeLoadFile("bench.tvx");
 
-    struct Setting {
-        const char* label;
-        int rate, bits, channels;
-    };
-    for (Setting s : {Setting{"22050 Hz  8-bit mono  ", 22050, 8, 1},
-                      Setting{"44100 Hz 16-bit stereo", 44100, 16, 2}}) {
-        Timing t = measure(runs, s.rate, s.bits, s.channels);
-        std::printf("%s: %.1f s of audio (%.1f MB); read %.3f s, write %.3f s, whole %.3f s: "
-                    "%.0fx real time (writing alone %.0fx)\n",
-                    s.label, t.audio, static_cast<double>(fs::file_size("bench.wav")) / 1e6,
-                    t.read, t.write, t.total, t.audio / t.total, t.audio / t.write);
-    }
+    double readSeconds = 0;
+    for (auto _ : state) {
+        // Each run starts as a first run does, without the files of the one
+        // before: replacing a file by truncating it costs the file system a
+        // write-back of its old blocks, which is no part of this program.
+        state.PauseTiming();
+        removeOutputs();
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        auto file = std::make_unique<MarbekFile>();
+        char name[] = "bench.tvx";
+        file->open(name, "r", 0);
+        readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        file->writeWav("bench", rate, bits, channels);
+    }  // destroying the file closes the recording and patches its sizes
 
+    const double bytesPerSecond = static_cast<double>(rate) * (bits / 8) * channels;
+    const double audio = static_cast<double>(fs::file_size("bench.wav") - 44) / bytesPerSecond;
     fs::current_path(previous);
     fs::remove_all(folder);
-    return 0;
+    state.counters["audio_s"] = audio;
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(audio, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["read_s"] =
+        benchmark::Counter(readSeconds, benchmark::Counter::kAvgIterations);
 }
+BENCHMARK(convertLoadFile)
+    ->ArgNames({"rate", "bits", "channels"})
+    ->Args({22050, 8, 1})
+    ->Args({44100, 16, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

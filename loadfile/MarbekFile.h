@@ -24,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "loadfile/Load.h"
 #include "loadfile/LoadFileInput.h"
@@ -132,7 +133,11 @@ public:
     void writeLoad(int index, int loadFormat);
     void writeHexByte(unsigned char byte);
     void writeCharBlock(const unsigned char* data, int lastIndex, int count);
+    // Lists the BASIC lines of a data area, text only, one to a slot of 1000
+    // characters (longer lines are cut). The caller provides renderSlotCount
+    // slots: no area holds more lines than that.
     void renderBasicLines(const unsigned char* data, char (*slots)[1000]);
+    static constexpr int renderSlotCount = Load::dataSize / 3 + 1;
 
     // --- load-file reader ---
     static constexpr int tagTextSize = 256;         // 255 characters and the NUL
@@ -181,6 +186,12 @@ private:
     void readDataElement(const char* tagText);
     int readCharText(const char* name, const char* tagText);
     int loadPosition() const;
+    // Writer steps that the element routines share (LoadFileWriter.cpp, HexLines.cpp).
+    bool binaryForm() const { return fileFormat == 1; }
+    void flushOutput();
+    [[noreturn]] void outputFault() const;
+    bool writeBasicListing(const unsigned char* data);
+    void writeHexLines(const unsigned char* data, int start, int end);
 
     // Fields in the order the object is laid out.
     bool openForWrite = false;
@@ -219,4 +230,8 @@ private:
     unsigned char* currentData = nullptr;
     bool readEndByte = false;
     LoadFileInput inputBytes;  // the reader's buffer over `input`
+    // The writer's working buffers: the text or bytes of the element being
+    // written (handed to the stream whole), and one listed BASIC line.
+    std::string pendingOutput;
+    std::vector<char> listedLine;
 };

@@ -13,6 +13,7 @@
 #include "loadfile/Error.h"
 #include "loadfile/MarbekFile.h"
 #include "tests/support/LoadFileText.h"
+#include "tests/support/MarbekFileInspector.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TapeSignal.h"
 #include "tests/support/TestFiles.h"
@@ -31,6 +32,7 @@ struct Converted {
     std::string out;
     std::string err;
     Bytes wav;
+    Bytes firstLoad;  // the data of the list's first load afterwards
 };
 
 // Reads the load file text and writes it as out.wav at 22050 Hz, 8-bit mono.
@@ -38,6 +40,7 @@ Converted convert(const std::string& loadFile, int verbosity,
                   const std::string& bitmap = std::string())
 {
     writeFile("in.tvx", loadFile);
+    Converted result;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     {
@@ -46,8 +49,9 @@ Converted convert(const std::string& loadFile, int verbosity,
         char name[] = "in.tvx";
         file->open(name, "r", verbosity);
         file->writeWav("out", 22050, 8, 1);
+        if (file->getLoadCount() > 0)
+            result.firstLoad.assign(file->getLoad(0)->data, file->getLoad(0)->data + Load::dataSize);
     }
-    Converted result;
     result.out = testing::internal::GetCapturedStdout();
     result.err = testing::internal::GetCapturedStderr();
     result.wav = readBytes("out.wav");
@@ -278,6 +282,75 @@ TEST(WriteWavDeathTest, OutputNameThatIsOnlyTheExtension)
     EXPECT_FALSE(fs::exists(".wav"));
 }
 
+// Loads put straight into the list, for counts that no load file read in
+// gives.
+namespace {
+
+Load plainLoad(int format, int byteCount)
+{
+    Load load;
+    load.setFormat(format);
+    load.setByteCount(byteCount);
+    load.setHeaderLength(0.01);
+    load.setFooterLength(0.01);
+    load.setGapLength(0.01);
+    unsigned state = 7;
+    for (unsigned char& byte : load.data) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<unsigned char>(state >> 16);
+    }
+    return load;
+}
+
+}  // namespace
+
+// The pairs of the largest loads end at the last byte of the data area.
+TEST(WriteWav, LargestLoadsStayInsideTheDataArea)
+{
+    ScratchFolder folder;
+    const std::vector<std::pair<int, int>> loads = {{1, 8192}, {1, 8191}, {2, 8192},
+                                                    {2, 8191}, {3, 8192}, {3, 8191}};
+    testing::internal::CaptureStderr();  // most of these check sums get repaired
+    {
+        auto file = std::make_unique<MarbekFile>();
+        for (auto [format, count] : loads)
+            MarbekFileInspector::loads(*file).push_back(plainLoad(format, count));
+        file->writeWav("out", 22050, 8, 1);
+    }
+    testing::internal::GetCapturedStderr();
+
+    std::vector<TapeSignal::DecodedLoad> decoded =
+        TapeSignal::decodeLoads(TapeSignal::bitsOf(readBytes("out.wav")));
+    ASSERT_EQ(decoded.size(), loads.size());
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        auto [format, count] = loads[i];
+        // Data bytes and the check sum; format 3 counts its check sum.
+        EXPECT_EQ(decoded[i].bytes.size(), static_cast<std::size_t>(format == 3 ? count : count + 1));
+    }
+    const Load first = plainLoad(1, 8192);
+    Bytes expected(first.data, first.data + Load::dataSize);
+    expected.push_back(checkSumOf(expected));
+    EXPECT_EQ(decoded[0].bytes, expected);
+}
+
+TEST(WriteWavDeathTest, ByteCountOutsideTheDataAreaIsRefused)
+{
+    ScratchFolder folder;
+    for (int count : {8193, -1}) {
+        EXPECT_EXIT(
+            {
+                MarbekFile file;
+                MarbekFileInspector::loads(file).push_back(plainLoad(1, 0));
+                MarbekFileInspector::loads(file).push_back(plainLoad(2, count));
+                file.writeWav("out", 22050, 8, 1);
+            },
+            testing::ExitedWithCode(1),
+            "^Load 2 has a byte count of " + std::to_string(count) +
+                ", outside the data area of 8192 bytes\n$");
+        EXPECT_FALSE(fs::exists("out.wav"));  // refused before anything is written
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The screen bitmap
 
@@ -349,29 +422,54 @@ std::string screenLoad(int byteCount)
 
 TEST(WriteWavBitmap, PixelsBecomeScreenBytesInMaskOrder)
 {
-    // Pixels 0, 1, 4 of the top row: bits 0x80, 0x20, 0x40 of the first
-    // byte; pixel 15: bit 0x01 of the second; the middle and the last pixel.
+    using Pixels = std::vector<std::pair<int, int>>;
+    using Screen = std::vector<std::pair<int, unsigned char>>;  // screen byte, value
     struct Case {
+        const char* name;
+        int width, height;
+        Pixels lit;
         int byteCount;
         std::size_t checked;  // screen bytes inside the second half
+        Screen expected;
     };
-    for (Case c : {Case{3600, 1800}, Case{40, 20}}) {
-        SCOPED_TRACE(c.byteCount);
+    // Pixels 0, 1, 4 of the top row are bits 0x80, 0x20, 0x40 of the first
+    // byte; pixel 15 is bit 0x01 of the second. Outside a smaller picture no
+    // bit is set; beyond 160 x 90 a larger picture is not looked at.
+    const Pixels pixels = {{0, 0}, {1, 0}, {4, 0}, {15, 0}, {80, 45}, {159, 89}};
+    const Screen screen = {{0, 0xE0}, {1, 0x01}, {20 * 45 + 10, 0x80}, {1799, 0x01}};
+    const std::vector<Case> cases = {
+        {"whole screen", 160, 90, pixels, 3600, 1800, screen},
+        {"small load: the top row only", 160, 90, pixels, 40, 20, {{0, 0xE0}, {1, 0x01}}},
+        {"smaller picture", 8, 2, {{0, 0}, {7, 1}}, 3600, 1800, {{0, 0x80}, {20, 0x01}}},
+        {"larger picture", 200, 100, {{0, 0}, {170, 0}, {0, 95}, {159, 89}}, 3600, 1800,
+         {{0, 0x80}, {1799, 0x01}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ScratchFolder folder;
-        writeFile("screen.bmp", oneBitBitmap(160, 90, {{0, 0}, {1, 0}, {4, 0}, {15, 0}, {80, 45},
-                                                         {159, 89}}));
+        writeFile("screen.bmp", oneBitBitmap(c.width, c.height, c.lit));
         Converted run = convert(screenLoad(c.byteCount), 0, "screen.bmp");
         EXPECT_FALSE(run.out.empty());  // the picture's description, whatever the verbosity
 
         Bytes expected(c.checked, 0);
-        expected[0] = 0xE0;
-        expected[1] = 0x01;
-        if (c.checked == 1800) {
-            expected[20 * 45 + 10] = 0x80;
-            expected[1799] = 0x01;
-        }
+        for (auto [index, value] : c.expected)
+            expected[static_cast<std::size_t>(index)] = value;
         EXPECT_EQ(secondHalfOnTape(run.wav, c.byteCount), expected);
+        // Only the copy written took the picture: the load itself is unchanged.
+        EXPECT_EQ(run.firstLoad, Bytes(Load::dataSize, 0));
     }
+}
+
+TEST(WriteWavBitmap, SilentRunPrintsOnlyThePictureDescription)
+{
+    ScratchFolder folder;
+    writeFile("in.tvx", screenLoad(40));
+    writeFile("screen.bmp", oneBitBitmap(160, 90, {}));
+    ProgramRun run = runProgram(SONDREL_PROGRAM, {"-v0", "-s", "screen.bmp", "in.tvx"});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);  // one line
+    EXPECT_EQ(run.out.find("Sondrel"), std::string::npos);
 }
 
 TEST(WriteWavBitmap, OnlyTheFirstFormatTwoLoadTakesIt)

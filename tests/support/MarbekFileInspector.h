@@ -11,6 +11,7 @@
 struct MarbekFileInspector {
     static std::deque<Load>& loads(MarbekFile& file) { return file.loads; }
     static std::ifstream& input(MarbekFile& file) { return file.input; }
+    static TapeEncoder& tapeEncoder(MarbekFile& file) { return file.tapeEncoder; }
     static std::deque<TagEntry>& tagStack(MarbekFile& file) { return file.tagStack; }
     static bool openForWrite(const MarbekFile& file) { return file.openForWrite; }
     static const char* name(const MarbekFile& file) { return file.name; }

@@ -1,0 +1,21 @@
+#pragma once
+
+// An edit box: a QLineEdit for a single line, a QPlainTextEdit for a
+// multi-line edit (ES_MULTILINE). Positions count characters from 0; in a
+// multi-line edit a line break counts two, as "\r\n" in its window text, so
+// GetWindowTextLength() is the position of the end.
+
+#include "platform/ui/CWnd.h"
+
+class CEdit : public CWnd {
+public:
+    // Selects start .. end (the caret at end); start == end puts the caret
+    // there with nothing selected. A position past the end, or negative,
+    // stands for the end. Unless noScroll, the view scrolls to the caret.
+    void SetSel(int start, int end, bool noScroll = false);
+    // Puts text in place of the selection (or at the caret) and leaves the
+    // caret after it. "\r\n" becomes a line break. Without canUndo the edit's
+    // undo history is dropped, so appending to a long view costs no memory
+    // beyond its text.
+    void ReplaceSel(const char* text, bool canUndo = false);
+};

@@ -1,0 +1,58 @@
+#include "platform/ui/CWinApp.h"
+
+#include <cstdio>
+#include <optional>
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace {
+CWinApp* application = nullptr;
+}  // namespace
+
+CWinApp::CWinApp(const char* appName) : name(appName) { application = this; }
+
+CWinApp::~CWinApp()
+{
+    if (application == this)
+        application = nullptr;
+}
+
+bool CWinApp::InitInstance() { return true; }
+
+bool CWinApp::Enable3dControlsStatic()
+{
+    QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (style == nullptr)
+        return false;
+    QApplication::setStyle(style);
+    return true;
+}
+
+void CWinApp::SetIconResource(int id, const HICON& icon) { icons[id] = icon; }
+
+HICON CWinApp::LoadIcon(int id) const
+{
+    const auto found = icons.find(id);
+    return found != icons.end() ? found->second : HICON();
+}
+
+CWinApp* AfxGetApp() { return application; }
+
+void AfxEnableControlContainer() {}
+
+int AfxWinMain(int argc, char** argv)
+{
+    if (application == nullptr) {
+        std::fputs("No application object\n", stderr);
+        return 1;
+    }
+    std::optional<QApplication> qtApplication;
+    if (QApplication::instance() == nullptr)
+        qtApplication.emplace(argc, argv);
+    if (application->appName() != nullptr)
+        QApplication::setApplicationName(QString::fromUtf8(application->appName()));
+    if (!application->InitInstance())
+        return 0;
+    return QApplication::exec();
+}

@@ -1,0 +1,124 @@
+#include "platform/ui/CWnd.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include "platform/ui/CFont.h"
+#include "platform/ui/CMenu.h"
+#include "platform/ui/DialogWindow.h"
+#include "platform/ui/QtText.h"
+
+namespace {
+
+// Qt's plain text ends lines with "\n"; the window text of a multi-line edit
+// ends them with "\r\n".
+QString withCrLf(QString text) { return text.replace(u'\n', QStringLiteral("\r\n")); }
+
+}  // namespace
+
+void CWnd::SetWindowText(const char* text)
+{
+    const QString value = toQt(text);
+    if (window == nullptr)
+        return;
+    if (window->isWindow())
+        window->setWindowTitle(value);
+    else if (auto* line = qobject_cast<QLineEdit*>(window))
+        line->setText(value);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(window))
+        edit->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    else if (auto* label = qobject_cast<QLabel*>(window))
+        label->setText(value);
+    else if (auto* button = qobject_cast<QAbstractButton*>(window))
+        button->setText(value);
+    else if (auto* group = qobject_cast<QGroupBox*>(window))
+        group->setTitle(value);
+    else if (auto* combo = qobject_cast<QComboBox*>(window))
+        combo->setEditText(value);
+}
+
+void CWnd::GetWindowText(CString& text) const
+{
+    QString value;
+    if (window == nullptr)
+        value.clear();
+    else if (window->isWindow())
+        value = window->windowTitle();
+    else if (auto* line = qobject_cast<QLineEdit*>(window))
+        value = line->text();
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(window))
+        value = withCrLf(edit->toPlainText());
+    else if (auto* label = qobject_cast<QLabel*>(window))
+        value = label->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(window))
+        value = button->text();
+    else if (auto* group = qobject_cast<QGroupBox*>(window))
+        value = group->title();
+    else if (auto* combo = qobject_cast<QComboBox*>(window))
+        value = combo->currentText();
+    text = fromQt(value);
+}
+
+int CWnd::GetWindowTextLength() const
+{
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
+        // Every block ends in one separator, the last one included; each
+        // separator but the last stands for a two-character line break.
+        const QTextDocument* document = edit->document();
+        return document->characterCount() - 1 + document->blockCount() - 1;
+    }
+    CString text;
+    GetWindowText(text);
+    return static_cast<int>(toQt(text).size());
+}
+
+void CWnd::SetFont(CFont* font, bool)
+{
+    if (window != nullptr && font != nullptr && font->font() != nullptr)
+        window->setFont(*font->font());
+}
+
+HICON CWnd::SetIcon(const HICON& icon, bool)
+{
+    if (window == nullptr)
+        return HICON();
+    QWidget* topLevel = window->window();
+    HICON previous = topLevel->windowIcon();
+    topLevel->setWindowIcon(icon);
+    return previous;
+}
+
+bool CWnd::RedrawWindow(unsigned flags)
+{
+    if (window == nullptr)
+        return false;
+    if ((flags & RDW_UPDATENOW) != 0)
+        window->repaint();
+    else if ((flags & RDW_INVALIDATE) != 0)
+        window->update();
+    return true;
+}
+
+void CWnd::BringWindowToTop()
+{
+    if (window == nullptr || window->window()->isActiveWindow())
+        return;  // in front already
+    window->window()->raise();
+    window->window()->activateWindow();
+}
+
+bool CWnd::IsIconic() const { return window != nullptr && window->window()->isMinimized(); }
+
+CMenu* CWnd::GetSystemMenu(bool revert)
+{
+    auto* dialogWindow = dynamic_cast<DialogWindow*>(window.data());
+    if (dialogWindow == nullptr)
+        return nullptr;
+    CMenu& menu = dialogWindow->systemMenu(revert);
+    return revert ? nullptr : &menu;
+}

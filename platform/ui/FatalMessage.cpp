@@ -1,0 +1,20 @@
+#include "platform/ui/FatalMessage.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/ui/CWinApp.h"
+
+void showFatalMessage(const std::string& line)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    QString text = QString::fromUtf8(line.c_str());
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    QWidget* owner = nullptr;
+    if (AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr)
+        owner = AfxGetApp()->m_pMainWnd->widget();
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, owner);
+    box.exec();
+}

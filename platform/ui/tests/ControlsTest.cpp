@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "platform/ui/tests/TestDialog.h"
+
+TEST(CWnd, WindowTextsOfEachKind)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CString text;
+        d.SetWindowText("Caption");
+        d.GetWindowText(text);
+        EXPECT_EQ(text, "Caption");
+        EXPECT_EQ(d.widget()->windowTitle(), "Caption");
+
+        d.byteCountText.SetWindowText("<b>12345</b>");  // shown as it stands
+        d.byteCountText.GetWindowText(text);
+        EXPECT_EQ(text, "<b>12345</b>");
+        EXPECT_EQ(qobject_cast<QLabel*>(d.byteCountText.widget())->textFormat(), Qt::PlainText);
+
+        d.listingEdit.SetWindowText("010 PRINT\r\n020 GOTO 10\r\n");
+        d.listingEdit.GetWindowText(text);
+        EXPECT_EQ(text, "010 PRINT\r\n020 GOTO 10\r\n");
+        EXPECT_EQ(d.listingEdit.GetWindowTextLength(), text.GetLength());
+        EXPECT_EQ(qobject_cast<QPlainTextEdit*>(d.listingEdit.widget())->toPlainText(), "010 PRINT\n020 GOTO 10\n");
+
+        d.fileNameEdit.SetWindowText("caf\xc3\xa9.wav");  // UTF-8 both ways
+        d.fileNameEdit.GetWindowText(text);
+        EXPECT_EQ(text, "caf\xc3\xa9.wav");
+        EXPECT_EQ(d.fileNameEdit.GetWindowTextLength(), 8);
+
+        CWnd unattached;
+        unattached.SetWindowText("nothing");
+        unattached.GetWindowText(text);
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(unattached.GetWindowTextLength(), 0);
+        EXPECT_FALSE(unattached.RedrawWindow());
+    });
+}
+
+TEST(CEdit, AppendsAtTheEndWhereverTheCaretIs)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CEdit& view = d.listingEdit;
+        auto append = [&view](const char* text) {
+            const int length = view.GetWindowTextLength();
+            view.SetSel(length, length);
+            view.ReplaceSel(text);
+        };
+        append("005 PRINT X\r\n");
+        view.SetSel(0, 0);  // the user's caret at the start
+        append("010 \r\n");
+        append("0040 00 01 02\r\n");
+        CString text;
+        view.GetWindowText(text);
+        EXPECT_EQ(text, "005 PRINT X\r\n010 \r\n0040 00 01 02\r\n");
+        EXPECT_FALSE(qobject_cast<QPlainTextEdit*>(view.widget())->document()->isUndoAvailable());
+
+        // Positions count a line break as two: 13 .. 19 is "010 \r\n".
+        view.SetSel(13, 19);
+        view.ReplaceSel("020 GOTO 5\r\n");
+        view.GetWindowText(text);
+        EXPECT_EQ(text, "005 PRINT X\r\n020 GOTO 5\r\n0040 00 01 02\r\n");
+        // A position between "\r" and "\n" is the end of its line.
+        view.SetSel(12, 12);
+        view.ReplaceSel("!");
+        view.GetWindowText(text);
+        EXPECT_EQ(text, "005 PRINT X!\r\n020 GOTO 5\r\n0040 00 01 02\r\n");
+
+        CEdit& name = d.fileNameEdit;
+        name.SetWindowText("side1");
+        name.SetSel(name.GetWindowTextLength(), name.GetWindowTextLength());
+        name.ReplaceSel(".wav");
+        name.SetSel(0, 4);
+        name.ReplaceSel("tape");
+        name.GetWindowText(text);
+        EXPECT_EQ(text, "tape1.wav");
+    });
+}
+
+TEST(CEdit, SetSelScrollsToTheCaretUnlessTold)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CEdit& view = d.listingEdit;
+        auto* edit = qobject_cast<QPlainTextEdit*>(view.widget());
+        QScrollBar* bar = edit->verticalScrollBar();
+        auto caretShown = [edit] { return edit->viewport()->rect().contains(edit->cursorRect()); };
+        for (int line = 0; line < 200; ++line) {
+            view.SetSel(view.GetWindowTextLength(), view.GetWindowTextLength());
+            view.ReplaceSel("0000 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n");
+        }
+        EXPECT_GT(bar->value(), 150);
+        EXPECT_TRUE(caretShown());
+        const int end = bar->value();
+        view.SetSel(0, 0, true);
+        EXPECT_EQ(bar->value(), end);
+        EXPECT_FALSE(caretShown());
+        view.SetSel(0, 0);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_TRUE(caretShown());
+    });
+}
+
+TEST(CComboBox, SortsAndSelectsByPrefix)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CComboBox& combo = d.countCombo;
+        EXPECT_EQ(combo.GetCount(), 10);
+        EXPECT_EQ(combo.AddString("10"), 2);  // sorted between "1" and "2"
+        EXPECT_EQ(combo.AddString("Apple"), 11);
+        EXPECT_EQ(combo.AddString("apex"), 11);  // case aside
+        EXPECT_EQ(combo.GetCurSel(), 1);  // the selection moved with its string
+
+        EXPECT_EQ(combo.SelectString(-1, "1"), 1);
+        EXPECT_EQ(combo.SelectString(1, "1"), 2);  // searching after "1" finds "10"
+        EXPECT_EQ(combo.SelectString(2, "1"), 1);  // and comes round
+        EXPECT_EQ(combo.SelectString(-1, "AP"), 11);
+        CString text;
+        combo.GetWindowText(text);
+        EXPECT_EQ(text, "apex");
+        EXPECT_EQ(combo.SelectString(-1, "x"), CB_ERR);
+        EXPECT_EQ(combo.GetCurSel(), 11);
+
+        // Typed text is the window text, and typing adds nothing to the list.
+        auto* box = qobject_cast<QComboBox*>(combo.widget());
+        box->lineEdit()->clear();
+        QTest::keyClicks(box, "12");
+        QTest::keyClick(box, Qt::Key_Return);
+        combo.GetWindowText(text);
+        EXPECT_EQ(text, "12");
+        EXPECT_EQ(combo.GetCount(), 13);
+
+        EXPECT_EQ(combo.SetCurSel(0), 0);
+        combo.GetWindowText(text);
+        EXPECT_EQ(text, "0");
+        EXPECT_EQ(combo.SetCurSel(99), CB_ERR);
+    });
+}
+
+TEST(CProgressCtrl, SixteenBitRangeAndClampedPosition)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CProgressCtrl& bar = d.progress;
+        int lower = -1;
+        int upper = -1;
+        bar.GetRange(lower, upper);
+        EXPECT_EQ(lower, 0);
+        EXPECT_EQ(upper, 100);
+        EXPECT_EQ(bar.GetPos(), 0);
+
+        bar.SetRange(0, 83);
+        EXPECT_EQ(bar.SetPos(3), 0);
+        EXPECT_EQ(bar.SetPos(4), 3);
+        EXPECT_EQ(bar.SetPos(84), 4);  // one past the end stays at the end
+        EXPECT_EQ(bar.GetPos(), 83);
+
+        const int longTape = 40000;
+        bar.SetRange(0, static_cast<short>(longTape));
+        bar.GetRange(lower, upper);
+        EXPECT_EQ(upper, 40000);
+        const int tooLong = 70000;
+        bar.SetRange(0, static_cast<short>(tooLong));
+        bar.GetRange(lower, upper);
+        EXPECT_EQ(upper, 70000 - 65536);
+
+        // An empty range shows an empty bar, not Qt's busy indicator.
+        bar.SetRange(0, 0);
+        bar.GetRange(lower, upper);
+        EXPECT_EQ(upper, 0);
+        EXPECT_EQ(bar.SetPos(11), 0);
+        EXPECT_EQ(bar.GetPos(), 0);
+        auto* widget = qobject_cast<QProgressBar*>(bar.widget());
+        EXPECT_LT(widget->minimum(), widget->maximum());
+    });
+}
+
+TEST(CTreeCtrl, InsertsWalksAndNotifies)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CTreeCtrl& tree = d.tree;
+        HTREEITEM root = tree.InsertItem("side1", TVI_ROOT, TVI_LAST);
+        HTREEITEM load1 = tree.InsertItem("Load 1", root);
+        HTREEITEM load3 = tree.InsertItem("Load 3", root);
+        HTREEITEM load2 = tree.InsertItem("Load 2", root, load1);
+        HTREEITEM format = tree.InsertItem("Load Format: 2", load1);
+        EXPECT_EQ(tree.InsertItem("nowhere", root, format), nullptr);  // not a child of root
+
+        EXPECT_EQ(tree.GetRootItem(), root);
+        EXPECT_EQ(tree.GetParentItem(root), nullptr);
+        EXPECT_EQ(tree.GetParentItem(format), load1);
+        EXPECT_EQ(tree.GetChildItem(root), load1);
+        EXPECT_EQ(tree.GetNextSiblingItem(load1), load2);
+        EXPECT_EQ(tree.GetNextSiblingItem(load2), load3);
+        EXPECT_EQ(tree.GetNextSiblingItem(load3), nullptr);
+        EXPECT_EQ(tree.GetNextSiblingItem(root), nullptr);
+        EXPECT_EQ(tree.GetItemText(load2), "Load 2");
+        EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+
+        EXPECT_TRUE(tree.SelectItem(load1));
+        EXPECT_EQ(tree.GetSelectedItem(), load1);
+        tree.SelectItem(root);
+
+        // A double click on an item, with the mouse: press, release, double click.
+        auto* widget = qobject_cast<QTreeWidget*>(tree.widget());
+        QApplication::processEvents();  // lays the items out
+        const QRect place = widget->visualItemRect(root);
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, place.center());
+        QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, place.center());
+
+        d.events.push_back("delete");
+        EXPECT_TRUE(tree.DeleteAllItems());
+        EXPECT_EQ(tree.GetRootItem(), nullptr);
+        EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+    });
+    // The selection changes by program and by deletion all reach the
+    // handler, which finds the new selection (or none) in place.
+    const std::vector<std::string>& events = dialog.events;
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[0], "selected 1023 Load 1");
+    EXPECT_EQ(events[1], "selected 1023 side1");
+    EXPECT_NE(std::find(events.begin(), events.end(), "double click 1023"), events.end());
+    const auto deleted = std::find(events.begin(), events.end(), "delete");
+    ASSERT_NE(deleted, events.end());
+    for (auto later = deleted + 1; later != events.end(); ++later)
+        EXPECT_EQ(*later, "selected 1023 ");
+}
+
+TEST(CFont, CourierIsAFixedPitchFontOfTheAskedCellHeight)
+{
+    CFont unmade;
+    EXPECT_EQ(unmade.font(), nullptr);
+
+    LOGFONT description{};
+    description.lfHeight = 10;
+    std::snprintf(description.lfFaceName, LF_FACESIZE, "%s", "Courier");
+    CFont courier;
+    ASSERT_TRUE(courier.CreateFontIndirect(&description));
+    ASSERT_NE(courier.font(), nullptr);
+    EXPECT_TRUE(QFontInfo(*courier.font()).fixedPitch());
+    EXPECT_LE(QFontMetrics(*courier.font()).height(), 10);
+    EXPECT_GE(QFontMetrics(*courier.font()).height(), 8);
+
+    description.lfHeight = -20;  // the character height instead
+    CFont big;
+    big.CreateFontIndirect(&description);
+    EXPECT_EQ(big.font()->pixelSize(), 20);
+
+    TestDialog dialog;
+    dialog.run([&courier](TestDialog& d) {
+        d.listingEdit.SetFont(&courier);
+        EXPECT_EQ(d.listingEdit.widget()->font().family(), courier.font()->family());
+        CFont nothing;
+        d.fileNameEdit.SetFont(&nothing);  // an unmade font changes nothing
+    });
+}
