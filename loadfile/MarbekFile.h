@@ -24,8 +24,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "loadfile/Load.h"
+#include "loadfile/LoadFileInput.h"
 #include "tape/TapeEncoder.h"
 
 class BitReader;
@@ -131,10 +133,19 @@ public:
     void writeLoad(int index, int loadFormat);
     void writeHexByte(unsigned char byte);
     void writeCharBlock(const unsigned char* data, int lastIndex, int count);
+    // Lists the BASIC lines of a data area, text only, one to a slot of 1000
+    // characters (longer lines are cut). The caller provides renderSlotCount
+    // slots: no area holds more lines than that.
     void renderBasicLines(const unsigned char* data, char (*slots)[1000]);
+    static constexpr int renderSlotCount = Load::dataSize / 3 + 1;
 
     // --- load-file reader ---
+    static constexpr int tagTextSize = 256;         // 255 characters and the NUL
+    static constexpr int attributeValueSize = 80;   // 79 characters and the NUL
+    static constexpr int hexTextSize = 513;         // 512 characters and the NUL
+    static constexpr int lineTextSize = 8001;       // 8000 characters and the NUL
     int readTag(const char* parent);
+    // `value` must hold attributeValueSize bytes.
     void getAttribute(const char* tagText, const char* name, char* value);
     int readRootTag(const char* name, const char* tagText);
     int readRootChild(const char* name, const char* tagText);
@@ -162,10 +173,25 @@ public:
     void writeWav(const char* outputName, int sampleRate, int bitsPerSample, int channels);
 
 private:
+    friend struct MarbekFileInspector;  // unit tests read fields without accessors
+
     void buildKeywordTables();
     // Reader steps that the element handlers share (see the reader's file).
     int readByteOrEnd();
     void writeScreenText(int loadNumber, double length);
+    void readBytesOrEnd(unsigned char* out, int count);
+    bool readAhead(const char* expected);
+    int readLoadElement(const char* tagText);
+    void readLength(const char* name, const char* tagText);
+    void readDataElement(const char* tagText);
+    int readCharText(const char* name, const char* tagText);
+    int loadPosition() const;
+    // Writer steps that the element routines share (LoadFileWriter.cpp, HexLines.cpp).
+    bool binaryForm() const { return fileFormat == 1; }
+    void flushOutput();
+    [[noreturn]] void outputFault() const;
+    bool writeBasicListing(const unsigned char* data);
+    void writeHexLines(const unsigned char* data, int start, int end);
 
     // Fields in the order the object is laid out.
     bool openForWrite = false;
@@ -203,4 +229,9 @@ private:
     char bitmapFileName[textSize] = {};
     unsigned char* currentData = nullptr;
     bool readEndByte = false;
+    LoadFileInput inputBytes;  // the reader's buffer over `input`
+    // The writer's working buffers: the text or bytes of the element being
+    // written (handed to the stream whole), and one listed BASIC line.
+    std::string pendingOutput;
+    std::vector<char> listedLine;
 };

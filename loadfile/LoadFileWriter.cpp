@@ -1,0 +1,423 @@
+// The load-file writer: the load list of a MarbekFile as one markup (.tvx)
+// or binary (.bin) load file.
+//
+// Markup form, one element a line, a tab per level:
+//
+//   <TAVRO format=2 loadCount=N fileLength=S>   (40-byte field, patched last)
+//   	<NAME>text</NAME>
+//   	<LOAD format=f loadNumber=n headerLength=h footerLength=f [gapLength=g] checkSum=0xcc>
+//   		<DATA length=L>
+//   			<BASIC [endByte=e]>
+//   				<LINE number=  10>PRINT "HI"</LINE>
+//   			</BASIC>
+//   			<HEX address=0024>01 02 ... <CHAR>..</CHAR></HEX>
+//   		</DATA>
+//   	</LOAD>
+//   </TAVRO>                                     (no line feed)
+//
+// Binary form: the same tags without blanks, every value raw little-endian:
+//
+//   <TAVRO format=1> count(1) length(2) 00 00  [<NAME>text</NAME>]
+//   <LOAD format=3> number(1) <HEADER>s h</HEADER> <DATA> L(2) bytes </DATA>
+//   <FOOTER>s h</FOOTER> [<GAP>s h</GAP>] </LOAD> ... </TAVRO>
+//
+// Elements are opened through a stack of open elements (innermost at the
+// front), so every element goes under the right parent and closes in order.
+// The text or bytes of an element are gathered in pendingOutput and handed
+// to the stream in one piece.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "loadfile/ByteValues.h"
+#include "loadfile/Fatal.h"
+#include "loadfile/MarbekFile.h"
+#include "loadfile/WriterText.h"
+#include "status/StatusHooks.h"
+
+using writertext::appendDecimal;
+using writertext::appendFixed;
+using writertext::appendHex;
+
+namespace {
+const std::string openMarker = "OPEN";
+const std::string rootTag = "TAVRO";
+const std::string loadTag = "LOAD";
+
+// The reader takes a LINE text of at most this many characters.
+constexpr size_t longestListedLine = MarbekFile::lineTextSize - 1;
+
+// The markup root start is followed by a field of this many bytes that the
+// writer fills with the file length once the file is complete.
+constexpr int lengthFieldSize = 40;
+
+// A length of time in the binary form: whole seconds (low 8 bits) and
+// hundredths, both rounded down (0.25 s gives 00 19, 300 s gives 2C 00).
+void appendSeconds(unsigned char* buffer, int& length, double seconds)
+{
+    double whole = std::floor(seconds);
+    double hundredths = std::floor((seconds - whole) * 100);
+    if (!std::isfinite(whole) || !std::isfinite(hundredths))
+        whole = hundredths = 0;
+    // fmod keeps the low 8 bits exact for any size, negative values included.
+    auto lowBits = static_cast<long long>(std::fmod(whole, 256.0)) & 0xFF;
+    appendByte(buffer, length, static_cast<unsigned char>(lowBits));
+    appendByte(buffer, length, static_cast<unsigned char>(std::clamp(hundredths, 0.0, 99.0)));
+}
+
+// HEADER, FOOTER or GAP with its length: "<HEADER>" 01 19 "</HEADER>" in the
+// binary form, "\t\t<HEADER headerLength=1.250000></HEADER>\n" in markup.
+void appendTimeElement(std::string& out, bool binary, const char* element, const char* attribute,
+                       double seconds)
+{
+    if (binary) {
+        unsigned char bytes[32];
+        int length = 0;
+        appendString(bytes, length, "<");
+        appendString(bytes, length, element);
+        appendString(bytes, length, ">");
+        appendSeconds(bytes, length, seconds);
+        appendString(bytes, length, "</");
+        appendString(bytes, length, element);
+        appendString(bytes, length, ">");
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+        return;
+    }
+    out += "\t\t<";
+    out += element;
+    out += ' ';
+    out += attribute;
+    out += '=';
+    appendFixed(out, seconds, 6);
+    out += "></";
+    out += element;
+    out += ">\n";
+}
+}  // namespace
+
+void MarbekFile::writeOutput(char* fileBaseName)
+{
+    open(fileBaseName, "w", verbosity);
+    writeRootOpen(getLoadCount());
+    if (name[0] != '\0')
+        writeName(name);
+    for (int i = 0; i < getLoadCount(); ++i) {
+        const int n = i + 1;
+        int loadFormat = 3;
+        if (fileFormat == 2) {
+            // The first loads are listed as BASIC; loads numbered below the
+            // format-two limit keep the interleaved layout, the rest are plain.
+            if (n <= basicLoadCount)
+                setBasic();
+            else
+                clearBasic();
+            loadFormat = n < formatTwoLimit ? 2 : 1;
+        }
+        loads[static_cast<size_t>(i)].convertFormat(loadFormat);
+        writeLoad(i, loadFormat);
+    }
+    close();
+}
+
+void MarbekFile::writeLoad(int index, int loadFormat)
+{
+    currentLoad = getLoad(index);
+    currentLoad->setFormat(loadFormat);
+    writeLoadOpen();
+    if (binaryForm())
+        writeHeader(currentLoad->getHeaderLength());
+    writeData(currentLoad->data, currentLoad->getByteCount());
+    if (binaryForm()) {
+        writeFooter(currentLoad->getFooterLength());
+        writeGap(currentLoad->getGapLength());
+    }
+    writeLoadClose();
+}
+
+void MarbekFile::checkOpenTag(const std::string& tag, const std::string& parent)
+{
+    const std::string top = tagStack.empty() ? std::string() : tagStack.front().tag;
+    if (top != parent)
+        fatalStop("Can not open <" + tag + "> tag under <" + top + ">\n");
+}
+
+void MarbekFile::checkCloseTag(const std::string& tag)
+{
+    const std::string top = tagStack.empty() ? std::string() : tagStack.front().tag;
+    if (top != tag)
+        fatalStop("Can not close <" + tag + ">, <" + top + "> is still open\n");
+}
+
+void MarbekFile::flushOutput()
+{
+    if (output && output->is_open() && !pendingOutput.empty()) {
+        output->write(pendingOutput.data(), static_cast<std::streamsize>(pendingOutput.size()));
+        if (!*output)
+            outputFault();
+    }
+    pendingOutput.clear();
+}
+
+void MarbekFile::outputFault() const
+{
+    fatalStop(std::string("Unable to open ") + outputFileName + "\n");
+}
+
+void MarbekFile::writeRootOpen(int loadCount)
+{
+    checkOpenTag(rootTag, openMarker);
+    loadCounter = 0;
+    if (!openForWrite) {
+        tagStack.emplace_front(rootTag);
+        return;
+    }
+
+    const char* extension = binaryForm() ? ".bin" : ".tvx";
+    const size_t baseLength = std::strlen(baseName);
+    if (baseLength + std::strlen(extension) >= sizeof outputFileName)
+        fatalStop(std::string("Unable to open ") + baseName + extension + "\n");
+    std::memcpy(outputFileName, baseName, baseLength);
+    std::strcpy(outputFileName + baseLength, extension);
+    pendingOutput.clear();
+    output = std::make_unique<std::ofstream>(outputFileName,
+                                             std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!output->is_open())
+        outputFault();
+
+    if (binaryForm()) {
+        pendingOutput = "<TAVRO format=1>";
+    } else {
+        pendingOutput = "<TAVRO format=";
+        appendDecimal(pendingOutput, fileFormat);
+        pendingOutput += " loadCount=";
+        appendDecimal(pendingOutput, loadCount);
+    }
+    flushOutput();
+    const std::streamoff fieldPosition = output->tellp();
+    if (fieldPosition < 0)
+        outputFault();
+    tagStack.emplace_front(rootTag, static_cast<double>(fieldPosition));
+    // Placeholder for the count and length, written when the file is done.
+    if (binaryForm())
+        pendingOutput.assign(5, '\0');
+    else
+        pendingOutput.assign(lengthFieldSize, ' ');
+    flushOutput();
+}
+
+void MarbekFile::writeRootClose()
+{
+    checkCloseTag(rootTag);
+    if (openForWrite && output && output->is_open()) {
+        pendingOutput += "</TAVRO>";
+        flushOutput();
+        const std::streamoff fileSize = output->tellp();
+        if (fileSize < 0 || !output->seekp(static_cast<std::streamoff>(tagStack.front().position)))
+            outputFault();
+        if (binaryForm()) {
+            unsigned char field[3];
+            int length = 0;
+            appendByte(field, length, static_cast<unsigned char>(loadCounter & 0xFF));
+            appendWord(field, length, static_cast<int>(fileSize & 0xFFFF));
+            pendingOutput.assign(reinterpret_cast<const char*>(field), static_cast<size_t>(length));
+            flushOutput();
+            if (!output->seekp(0, std::ios::end))
+                outputFault();
+        } else {
+            // " fileLength=S>", blanks, a line feed: exactly the 40 bytes.
+            pendingOutput = " fileLength=";
+            appendFixed(pendingOutput, static_cast<double>(fileSize), 0);
+            pendingOutput += '>';
+            const int fill = static_cast<int>(lengthFieldSize - 1 - pendingOutput.size());
+            pendingOutput.append(static_cast<size_t>(std::max(fill, 0)), ' ');
+            pendingOutput += '\n';
+            flushOutput();
+        }
+        output->close();
+        if (output->fail())
+            outputFault();
+    }
+    tagStack.pop_front();
+    close();
+}
+
+void MarbekFile::writeName(const char* text)
+{
+    checkOpenTag("NAME", rootTag);
+    if (!openForWrite)
+        return;
+    pendingOutput += binaryForm() ? "<NAME>" : "\t<NAME>";
+    pendingOutput += text;
+    pendingOutput += binaryForm() ? "</NAME>" : "</NAME>\n";
+    flushOutput();
+}
+
+void MarbekFile::writeLoadOpen()
+{
+    checkOpenTag(loadTag, rootTag);
+    tagStack.emplace_front(loadTag);
+    if (!openForWrite || currentLoad == nullptr)
+        return;
+
+    // The number written is the load's place in this file, not the number
+    // it had on tape or in the file it was read from.
+    const int loadFormat = currentLoad->getFormat();
+    if (loadFormat == 3) {
+        unsigned char bytes[16];
+        int length = 0;
+        appendString(bytes, length, "<LOAD format=3>");
+        ++loadCounter;
+        appendByte(bytes, length, static_cast<unsigned char>(loadCounter & 0xFF));
+        pendingOutput.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    } else if (loadFormat == 1 || loadFormat == 2) {
+        ++loadCounter;
+        pendingOutput += "\t<LOAD format=";
+        appendDecimal(pendingOutput, loadFormat);
+        pendingOutput += " loadNumber=";
+        appendDecimal(pendingOutput, loadCounter);
+        pendingOutput += " headerLength=";
+        appendFixed(pendingOutput, currentLoad->getHeaderLength(), 6);
+        pendingOutput += " footerLength=";
+        appendFixed(pendingOutput, currentLoad->getFooterLength(), 6);
+        if (currentLoad->getGapLength() != 0.0) {
+            pendingOutput += " gapLength=";
+            appendFixed(pendingOutput, currentLoad->getGapLength(), 6);
+        }
+        pendingOutput += " checkSum=0x";
+        appendHex(pendingOutput, currentLoad->getCheckSum(), 2);
+        pendingOutput += ">\n";
+    }
+    flushOutput();
+}
+
+void MarbekFile::writeLoadClose()
+{
+    checkCloseTag(loadTag);
+    if (openForWrite) {
+        pendingOutput += binaryForm() ? "</LOAD>" : "\t</LOAD>\n";
+        flushOutput();
+    }
+    tagStack.pop_front();
+}
+
+void MarbekFile::writeHeader(double seconds)
+{
+    checkOpenTag("HEADER", loadTag);
+    if (!openForWrite)
+        return;
+    appendTimeElement(pendingOutput, binaryForm(), "HEADER", "headerLength", seconds);
+    flushOutput();
+}
+
+void MarbekFile::writeFooter(double seconds)
+{
+    checkOpenTag("FOOTER", loadTag);
+    if (!openForWrite)
+        return;
+    appendTimeElement(pendingOutput, binaryForm(), "FOOTER", "footerLength", seconds);
+    flushOutput();
+}
+
+void MarbekFile::writeGap(double seconds)
+{
+    // The binary form resolves hundredths; a gap below a microsecond is no gap.
+    if (seconds < 1e-6)
+        return;
+    checkOpenTag("GAP", loadTag);
+    if (!openForWrite)
+        return;
+    appendTimeElement(pendingOutput, binaryForm(), "GAP", "gapLength", seconds);
+    flushOutput();
+}
+
+void MarbekFile::writeData(const unsigned char* data, int byteCount)
+{
+    checkOpenTag("DATA", loadTag);
+    if (!openForWrite)
+        return;
+
+    // The tape carries bytes in pairs, so an odd count takes the byte after
+    // it along. A load's count never passes its area; the clamp only keeps
+    // a broken record from reading past it.
+    const int end = std::clamp(byteCount + (byteCount & 1), 0, Load::dataSize);
+
+    if (binaryForm()) {
+        unsigned char head[8];
+        int length = 0;
+        appendString(head, length, "<DATA>");
+        appendWord(head, length, byteCount);
+        pendingOutput.append(reinterpret_cast<const char*>(head), static_cast<size_t>(length));
+        pendingOutput.append(reinterpret_cast<const char*>(data), static_cast<size_t>(end));
+        pendingOutput += "</DATA>";
+        flushOutput();
+        return;
+    }
+
+    pendingOutput += "\t\t<DATA length=";
+    appendDecimal(pendingOutput, byteCount);
+    pendingOutput += ">\n";
+    basicPosition = 0;
+    int hexStart = 0;
+    if (basic && writeBasicListing(data))
+        hexStart = basicPosition;
+    writeHexLines(data, hexStart, end);
+    pendingOutput += "\t\t</DATA>\n";
+    flushOutput();
+}
+
+// Writes the BASIC element of a load whose data starts with a program and
+// leaves basicPosition just past its end marker. A first pass learns the
+// marker's first byte for the start tag. A program that a reader could not
+// take back whole (no end marker inside the data area, or a line listed
+// longer than a reader's LINE text) is not listed: the result is false,
+// basicPosition is 0 and the caller writes the whole data as hex lines.
+bool MarbekFile::writeBasicListing(const unsigned char* data)
+{
+    if (listedLine.empty())
+        listedLine.resize(basicLineTextSize);
+    char* text = listedLine.data();
+    int number = 0;
+
+    basicPosition = 0;
+    int result = 0;
+    size_t longest = 0;
+    while ((result = nextBasicLine(data, &number, text)) == 1)
+        longest = std::max(longest, std::strlen(text));
+    basicPosition = 0;
+    if (result != 0 || longest > longestListedLine)
+        return false;
+
+    if (endByte == 0) {
+        pendingOutput += "\t\t\t<BASIC>\n";
+    } else {
+        pendingOutput += "\t\t\t<BASIC endByte=";
+        appendDecimal(pendingOutput, endByte);
+        pendingOutput += ">\n";
+    }
+    while (nextBasicLine(data, &number, text) == 1) {
+        pendingOutput += "\t\t\t\t<LINE number=";
+        appendDecimal(pendingOutput, number, 4);
+        pendingOutput += '>';
+        pendingOutput += text;  // written raw: listings hold no markup
+        pendingOutput += "</LINE>\n";
+        appendBasicLine(number, text);
+    }
+    pendingOutput += "\t\t\t</BASIC>\n";
+    scrollBasicListingTop();
+    return true;
+}
+
+void MarbekFile::renderBasicLines(const unsigned char* data, char (*slots)[1000])
+{
+    if (listedLine.empty())
+        listedLine.resize(basicLineTextSize);
+    char* text = listedLine.data();
+    int number = 0;
+    basicPosition = 0;
+    for (int slot = 0; slot < renderSlotCount && nextBasicLine(data, &number, text) == 1; ++slot) {
+        const size_t length = std::min(std::strlen(text), sizeof slots[slot] - 1);
+        std::memcpy(slots[slot], text, length);
+        slots[slot][length] = '\0';
+    }
+}

@@ -1,0 +1,123 @@
+#include "loadfile/ReaderValues.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool hasHexPrefix(const char* text)
+{
+    return text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hexDigit(text[2]) >= 0;
+}
+}  // namespace
+
+long longValue(const char* text)
+{
+    // strtol saturates at the range of long instead of overflowing.
+    return std::strtol(text, nullptr, 10);
+}
+
+int intValue(const char* text)
+{
+    const long value = longValue(text);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+double realValue(const char* text) { return std::strtod(text, nullptr); }
+
+bool hexAddressValue(const char* text, int* address)
+{
+    constexpr int width = 4;
+    int used = 0;
+    if (hasHexPrefix(text))
+        used = 2;
+    int value = 0;
+    int digits = 0;
+    for (; used < width; ++used) {
+        const int digit = hexDigit(text[used]);
+        if (digit < 0)
+            break;
+        value = value * 16 + digit;
+        ++digits;
+    }
+    if (digits == 0)
+        return false;
+    *address = value;
+    return true;
+}
+
+bool hexByteValue(const char* text, unsigned char* byte)
+{
+    while (isSpace(*text))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    if (hasHexPrefix(text))
+        text += 2;
+    // Only the low 8 bits are kept, and 256 divides every power of 16 from
+    // the second on, so the sum can be kept modulo 256 as it grows.
+    unsigned value = 0;
+    int digits = 0;
+    for (int digit; (digit = hexDigit(*text)) >= 0; ++text, ++digits)
+        value = (value * 16 + static_cast<unsigned>(digit)) & 0xFF;
+    if (digits == 0)
+        return false;
+    *byte = static_cast<unsigned char>(negative ? 0u - value : value);
+    return true;
+}
+
+bool checkSumValue(const char* text, unsigned char* sum)
+{
+    if (text[0] == '0' && text[1] == '\0') {
+        *sum = 0;
+        return true;
+    }
+    if (text[0] != '0' || text[1] != 'x')
+        return false;
+    const int high = hexDigit(text[2]);
+    if (high < 0)
+        return false;
+    const int low = hexDigit(text[3]);
+    *sum = static_cast<unsigned char>(low < 0 ? high : high * 16 + low);
+    return true;
+}
+
+char* nextToken(char*& cursor, const char* separators)
+{
+    cursor += std::strspn(cursor, separators);
+    if (*cursor == '\0')
+        return nullptr;
+    char* token = cursor;
+    cursor += std::strcspn(cursor, separators);
+    if (*cursor != '\0')
+        *cursor++ = '\0';
+    return token;
+}
+
+std::string shownText(const char* text)
+{
+    std::string shown;
+    for (; *text != '\0'; ++text)
+        shown += (*text >= 0x20 && *text <= 0x7E) ? *text : '.';
+    return shown;
+}

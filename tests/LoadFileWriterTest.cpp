@@ -1,0 +1,501 @@
+// The load-file writer: both forms byte for byte, the element stack, the
+// length patch of the root, the hex-line rules and the hooks it feeds.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "loadfile/Error.h"
+#include "loadfile/MarbekFile.h"
+#include "tests/support/MarbekFileInspector.h"
+#include "tests/support/RecordingHooks.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using Lines = std::vector<std::string>;
+
+// The BASIC program 10 PRINT "HI" / 20 GOTO 10, then its end marker.
+const Bytes helloProgram = {0x0A, 0x00, 0x74, 0x22, 0x48, 0x49, 0x22, 0x0D,
+                            0x14, 0x00, 0x6E, 0x31, 0x30, 0x0D, 0x00, 0xFF};
+
+std::string bytesText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class LoadFileWriterTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RecordingHooks::clear();
+        file.setFileFormat(2);
+        file.setBasicLoadCount(0);
+    }
+
+    // Appends a load with the given layout and bytes (byteCount = their number
+    // unless given).
+    Load& addLoad(int format, const Bytes& bytes, int byteCount = -1)
+    {
+        auto& loads = MarbekFileInspector::loads(file);
+        loads.emplace_back();
+        Load& load = loads.back();
+        load.setFormat(format);
+        std::copy(bytes.begin(), bytes.end(), load.data);
+        load.setByteCount(byteCount < 0 ? static_cast<int>(bytes.size()) : byteCount);
+        return load;
+    }
+
+    // Writes the file under the given base name and returns its bytes.
+    std::string write(const char* base, const char* expectedName)
+    {
+        char name[MarbekFile::textSize];
+        std::strcpy(name, base);
+        file.writeOutput(name);
+        EXPECT_TRUE(std::filesystem::exists(expectedName)) << expectedName;
+        return readFile(expectedName);
+    }
+    std::string writeMarkup() { return write("tape", "tape.tvx"); }
+    std::string writeBinary()
+    {
+        file.setFileFormat(1);
+        return write("tape", "tape.bin");
+    }
+
+    ScratchFolder scratch;
+    MarbekFile file;
+};
+
+// Lines of a markup file that begin with the given text (tabs included).
+std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(line);
+        start = end + 1;
+    }
+    return found;
+}
+
+TEST_F(LoadFileWriterTest, EmptyListGivesTheSmallestFileOfEachForm)
+{
+    const std::string markup = writeMarkup();
+    EXPECT_EQ(markup, "<TAVRO format=2 loadCount=0 fileLength=75>" + std::string(24, ' ') +
+                          "\n</TAVRO>");
+    EXPECT_EQ(markup.size(), 75u);
+
+    const std::string binary = writeBinary();
+    EXPECT_EQ(binary, "<TAVRO format=1>" + bytesText({0x00, 0x1D, 0x00, 0x00, 0x00}) + "</TAVRO>");
+    EXPECT_EQ(binary.size(), 29u);
+    EXPECT_TRUE(RecordingHooks::calls().empty());
+}
+
+TEST_F(LoadFileWriterTest, MarkupFileWithListingAndHexLines)
+{
+    file.setName("My tape");
+    file.setBasicLoadCount(1);
+    Bytes first = helloProgram;
+    first.insert(first.end(), {0x3C, 0x41, 0x80, 0x00, 0x01});
+    Load& basicLoad = addLoad(2, first);
+    basicLoad.setCheckSum(0x0F);
+    basicLoad.setLoadNumber(7);
+    Load& plain = addLoad(1, {0x41, 0x42, 0x43});
+    plain.setHeaderLength(2.5);
+    plain.setFooterLength(0.125);
+    plain.setGapLength(0.5);
+    plain.setCheckSum(0xAB);
+    plain.setLoadNumber(9);
+
+    const std::string expected =
+        "<TAVRO format=2 loadCount=2 fileLength=655>                       \n"
+        "\t<NAME>My tape</NAME>\n"
+        "\t<LOAD format=2 loadNumber=1 headerLength=1.000000 footerLength=0.250000 "
+        "checkSum=0x0f>\n"
+        "\t\t<DATA length=21>\n"
+        "\t\t\t<BASIC>\n"
+        "\t\t\t\t<LINE number=  10>PRINT \"HI\"</LINE>\n"
+        "\t\t\t\t<LINE number=  20>GOTO 10</LINE>\n"
+        "\t\t\t</BASIC>\n"
+        "\t\t\t<HEX address=0010>3c 41 80 00 01 00 "
+        "                              <CHAR><A....</CHAR></HEX>\n"
+        "\t\t</DATA>\n"
+        "\t</LOAD>\n"
+        "\t<LOAD format=1 loadNumber=2 headerLength=2.500000 footerLength=0.125000 "
+        "gapLength=0.500000 checkSum=0xab>\n"
+        "\t\t<DATA length=3>\n"
+        "\t\t\t<HEX address=0000>41 42 43 00 "
+        "                                    <CHAR>ABC.</CHAR></HEX>\n"
+        "\t\t</DATA>\n"
+        "\t</LOAD>\n"
+        "</TAVRO>";
+    ASSERT_EQ(expected.size(), 655u);
+    EXPECT_EQ(writeMarkup(), expected);
+
+    EXPECT_EQ(RecordingHooks::calls(), (Lines{"appendBasicLine 10 PRINT \"HI\"", "appendBasicLine 20 GOTO 10",
+                            "scrollBasicListingTop", "appendHexLine 16 21 6", "scrollHexDumpTop",
+                            "appendHexLine 0 3 4", "scrollHexDumpTop"}));
+}
+
+TEST_F(LoadFileWriterTest, BinaryFileCarriesValuesAsRawBytes)
+{
+    file.setName("My tape");
+    Load& load = addLoad(3, {0x11, 0x22, 0x33, 0x44}, 3);  // odd count: 0x44 goes along
+    load.setLoadNumber(5);
+    load.setHeaderLength(1.25);
+    load.setGapLength(2.5);
+
+    const std::string body = "<NAME>My tape</NAME>"
+                             "<LOAD format=3>" + bytesText({0x01}) +
+                             "<HEADER>" + bytesText({0x01, 0x19}) + "</HEADER>"
+                             "<DATA>" + bytesText({0x03, 0x00, 0x11, 0x22, 0x33, 0x44}) + "</DATA>"
+                             "<FOOTER>" + bytesText({0x00, 0x19}) + "</FOOTER>"
+                             "<GAP>" + bytesText({0x02, 0x32}) + "</GAP>"
+                             "</LOAD>"
+                             "</TAVRO>";
+    const size_t size = 16 + 5 + body.size();
+    const std::string expected =
+        "<TAVRO format=1>" +
+        bytesText({0x01, static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+                   0x00, 0x00}) +
+        body;
+    EXPECT_EQ(writeBinary(), expected);
+    EXPECT_TRUE(RecordingHooks::calls().empty());
+}
+
+TEST_F(LoadFileWriterTest, BasicLoadCountChoosesTheListedLoads)
+{
+    for (int i = 0; i < 3; ++i)
+        addLoad(i == 0 ? 2 : 1, helloProgram);
+
+    file.setBasicLoadCount(0);
+    std::string text = writeMarkup();
+    EXPECT_TRUE(linesStarting(text, "\t\t\t<BASIC").empty());
+    EXPECT_EQ(linesStarting(text, "\t\t\t<HEX address=0000>").size(), 3u);
+
+    file.setBasicLoadCount(2);
+    text = writeMarkup();
+    EXPECT_EQ(linesStarting(text, "\t\t\t<BASIC>").size(), 2u);
+    EXPECT_EQ(linesStarting(text, "\t\t\t<HEX address=0000>").size(), 1u);
+
+    file.setBasicLoadCount(9);
+    text = writeMarkup();
+    EXPECT_EQ(linesStarting(text, "\t\t\t<BASIC>").size(), 3u);
+    EXPECT_EQ(linesStarting(text, "\t\t\t\t<LINE number=  10>").size(), 3u);
+    // The program fills the data, so no hex line follows any listing.
+    EXPECT_TRUE(linesStarting(text, "\t\t\t<HEX").empty());
+}
+
+TEST_F(LoadFileWriterTest, FormatTwoLimitChoosesTheInterleavedLoads)
+{
+    // Formats 1 and 2 do not convert into each other, so each load starts
+    // in the format it is to be written in.
+    struct Case {
+        int limit;
+        std::vector<int> formats;
+    };
+    for (const Case& c : {Case{2, {2, 1, 1}}, Case{3, {2, 2, 1}}, Case{1, {1, 1, 1}},
+                          Case{0, {1, 1, 1}}}) {
+        MarbekFileInspector::loads(file).clear();
+        for (int format : c.formats)
+            addLoad(format, {});
+        file.setFormatTwoLimit(c.limit);
+        const std::string text = writeMarkup();
+        const auto loadLines = linesStarting(text, "\t<LOAD ");
+        ASSERT_EQ(loadLines.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(loadLines[i].substr(0, 16),
+                      "\t<LOAD format=" + std::to_string(c.formats[i]) + " ")
+                << "limit " << c.limit << " load " << i;
+    }
+}
+
+TEST_F(LoadFileWriterTest, EndMarkerByteGoesIntoTheBasicTag)
+{
+    file.setBasicLoadCount(1);
+    Bytes program = helloProgram;
+    addLoad(2, program);
+    EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t<BASIC").at(0), "\t\t\t<BASIC>");
+
+    program[program.size() - 2] = 7;
+    MarbekFileInspector::loads(file).clear();
+    addLoad(2, program);
+    EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t<BASIC").at(0), "\t\t\t<BASIC endByte=7>");
+    EXPECT_EQ(MarbekFileInspector::endByte(file), 7);
+    EXPECT_EQ(file.getBasicPosition(), static_cast<int>(program.size()));
+}
+
+TEST_F(LoadFileWriterTest, OnlyAShortLastHexLineScrollsTheHexView)
+{
+    Bytes bytes(32, 0x5A);
+    addLoad(2, bytes, 20);  // one full line and one of 4 bytes
+    addLoad(1, bytes, 32);  // two full lines
+    addLoad(1, {}, 0);      // no hex line at all
+    const std::string text = writeMarkup();
+
+    EXPECT_EQ(RecordingHooks::calls(), (Lines{"appendHexLine 0 15 16", "appendHexLine 16 19 4", "scrollHexDumpTop",
+                            "appendHexLine 0 15 16", "appendHexLine 16 31 16"}));
+    EXPECT_EQ(linesStarting(text, "\t\t\t<HEX address=0010>5a 5a 5a 5a " + std::string(36, ' ') +
+                                      "<CHAR>ZZZZ</CHAR></HEX>")
+                  .size(),
+              1u);
+    // The load of no bytes has its DATA element and nothing in it.
+    EXPECT_NE(text.find("\t\t<DATA length=0>\n\t\t</DATA>\n"), std::string::npos);
+}
+
+TEST_F(LoadFileWriterTest, ZeroRunsAreLeftOutOnlyAtLineStarts)
+{
+    // The 40-byte example: 16 non-zero bytes, 20 zeros, 4 non-zero bytes.
+    Bytes bytes(40, 0);
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = static_cast<unsigned char>(0x41 + i);
+    for (int i = 36; i < 40; ++i)
+        bytes[i] = 0x7E;
+    addLoad(2, bytes);
+    EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t<HEX"), (Lines{"\t\t\t<HEX address=0000>41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f "
+                            "50 <CHAR>ABCDEFGHIJKLMNOP</CHAR></HEX>",
+                            "\t\t\t<HEX address=0024>7e 7e 7e 7e " + std::string(36, ' ') +
+                                "<CHAR>~~~~</CHAR></HEX>"}));
+
+    // 16 zeros before a non-zero byte are written; zeros inside a line and
+    // those that finish the last line with data are written; trailing zeros
+    // from a line start on are left out however few.
+    Bytes shortRun(40, 0);
+    shortRun[16 + 16] = 0x01;  // zeros 16..31, then 0x01, then zeros to 39
+    shortRun[0] = 0x02;
+    MarbekFileInspector::loads(file).clear();
+    addLoad(2, shortRun);
+    EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t<HEX"), (Lines{"\t\t\t<HEX address=0000>02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                            "00 <CHAR>................</CHAR></HEX>",
+                            "\t\t\t<HEX address=0010>00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                            "00 <CHAR>................</CHAR></HEX>",
+                            "\t\t\t<HEX address=0020>01 00 00 00 00 00 00 00 " +
+                                std::string(24, ' ') + "<CHAR>........</CHAR></HEX>"}));
+
+    // A data area of zeros only has no hex line.
+    MarbekFileInspector::loads(file).clear();
+    addLoad(2, Bytes(10, 0));
+    EXPECT_TRUE(linesStarting(writeMarkup(), "\t\t\t<HEX").empty());
+}
+
+TEST_F(LoadFileWriterTest, OddByteCountCarriesTheFollowingByte)
+{
+    addLoad(2, {0x01, 0x02, 0x03, 0x04, 0x05, 0xEE}, 5);
+    EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t<HEX"), (Lines{"\t\t\t<HEX address=0000>01 02 03 04 05 ee " + std::string(30, ' ') +
+                            "<CHAR>......</CHAR></HEX>"}));
+    EXPECT_EQ(linesStarting(readFile("tape.tvx"), "\t\t<DATA").at(0), "\t\t<DATA length=5>");
+
+    MarbekFileInspector::loads(file).clear();
+    addLoad(3, {0x01, 0x02, 0x03, 0x04, 0x05, 0xEE}, 5);
+    const std::string binary = writeBinary();
+    EXPECT_NE(binary.find("<DATA>" + bytesText({0x05, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xEE}) +
+                          "</DATA>"),
+              std::string::npos);
+}
+
+TEST_F(LoadFileWriterTest, GapOfLessThanAMicrosecondIsNoGap)
+{
+    addLoad(2, {0x01, 0x02}).setGapLength(0.0);
+    addLoad(1, {0x01, 0x02}).setGapLength(0.0000005);
+    addLoad(1, {0x01, 0x02}).setGapLength(0.0000015);
+    const auto loadLines = linesStarting(writeMarkup(), "\t<LOAD");
+    ASSERT_EQ(loadLines.size(), 3u);
+    EXPECT_EQ(loadLines[0].find("gapLength"), std::string::npos);
+    EXPECT_NE(loadLines[1].find(" footerLength=0.250000 gapLength=0.000000 checkSum="),
+              std::string::npos);
+    EXPECT_NE(loadLines[2].find(" gapLength=0.000002 "), std::string::npos);
+
+    // The binary form writes a GAP element only from a microsecond on; the
+    // formats 1 and 2 loads become format 3 on the way.
+    MarbekFileInspector::loads(file).clear();
+    addLoad(1, {0x01, 0x02}).setGapLength(0.0);
+    addLoad(1, {0x01, 0x02}).setGapLength(0.0000005);
+    addLoad(1, {0x01, 0x02}).setGapLength(0.0000015);
+    const std::string binary = writeBinary();
+    size_t gaps = 0;
+    for (size_t at = binary.find("<GAP>"); at != std::string::npos; at = binary.find("<GAP>", at + 1))
+        ++gaps;
+    EXPECT_EQ(gaps, 1u);
+    EXPECT_NE(binary.find("<GAP>" + bytesText({0x00, 0x00}) + "</GAP></LOAD></TAVRO>"),
+              std::string::npos);
+}
+
+TEST_F(LoadFileWriterTest, BinaryLengthsAreWholeSecondsAndHundredthsRoundedDown)
+{
+    Load& load = addLoad(3, {0x01, 0x02});
+    load.setHeaderLength(0.999);
+    load.setFooterLength(300.0);
+    load.setGapLength(0.25);
+    const std::string binary = writeBinary();
+    EXPECT_NE(binary.find("<HEADER>" + bytesText({0x00, 0x63}) + "</HEADER>"), std::string::npos);
+    EXPECT_NE(binary.find("<FOOTER>" + bytesText({0x2C, 0x00}) + "</FOOTER>"), std::string::npos);
+    EXPECT_NE(binary.find("<GAP>" + bytesText({0x00, 0x19}) + "</GAP>"), std::string::npos);
+
+    // The same three lengths in the markup elements the reader also accepts.
+    auto markup = std::make_unique<MarbekFile>();
+    markup->setFileFormat(2);
+    char name[] = "elements";
+    markup->open(name, "w", 0);
+    markup->writeRootOpen(0);
+    markup->writeLoadOpen();  // no current load: the LOAD start is not written
+    markup->writeHeader(0.999);
+    markup->writeFooter(300.0);
+    markup->writeGap(0.25);
+    markup->writeLoadClose();
+    markup->close();
+    const std::string text = readFile("elements.tvx");
+    EXPECT_NE(text.find(" \n\t\t<HEADER headerLength=0.999000></HEADER>\n"
+                        "\t\t<FOOTER footerLength=300.000000></FOOTER>\n"
+                        "\t\t<GAP gapLength=0.250000></GAP>\n\t</LOAD>\n</TAVRO>"),
+              std::string::npos);
+}
+
+TEST_F(LoadFileWriterTest, LoadsAreNumberedByTheirPlaceInTheFile)
+{
+    file.setFormatTwoLimit(1);
+    addLoad(1, {0x01, 0x02}).setLoadNumber(7);
+    addLoad(1, {0x01, 0x02}).setLoadNumber(9);
+    const auto loadLines = linesStarting(writeMarkup(), "\t<LOAD");
+    ASSERT_EQ(loadLines.size(), 2u);
+    EXPECT_NE(loadLines[0].find(" loadNumber=1 "), std::string::npos);
+    EXPECT_NE(loadLines[1].find(" loadNumber=2 "), std::string::npos);
+
+    // Writing again with the same object numbers from 1 again.
+    const std::string binary = writeBinary();
+    EXPECT_NE(binary.find("<LOAD format=3>" + bytesText({0x01}) + "<HEADER>"), std::string::npos);
+    EXPECT_NE(binary.find("<LOAD format=3>" + bytesText({0x02}) + "<HEADER>"), std::string::npos);
+    EXPECT_EQ(MarbekFileInspector::loadCounter(file), 0);
+}
+
+TEST_F(LoadFileWriterTest, BinaryCountAndLengthKeepTheirLowBits)
+{
+    for (int i = 0; i < 300; ++i)
+        addLoad(3, Bytes(200, static_cast<unsigned char>(i)));
+    const std::string binary = writeBinary();
+    ASSERT_GT(binary.size(), 65536u);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(binary.data());
+    EXPECT_EQ(bytes[16], 44);  // 300 loads
+    EXPECT_EQ(bytes[17] + 256 * bytes[18], static_cast<int>(binary.size() % 65536));
+    EXPECT_EQ(bytes[19], 0);
+    EXPECT_EQ(bytes[20], 0);
+
+    // Each load is 15 + 1 + 19 + 8 + 200 + 7 + 19 + 7 bytes; the 257th is numbered 1.
+    const size_t loadSize = 276;
+    const size_t load257 = 21 + 256 * loadSize;
+    EXPECT_EQ(binary.substr(load257, 16), "<LOAD format=3>" + bytesText({0x01}));
+    EXPECT_EQ(binary.substr(load257 - loadSize, 16), "<LOAD format=3>" + bytesText({0x00}));
+    EXPECT_EQ(binary.size(), 21 + 300 * loadSize + 8);
+}
+
+TEST_F(LoadFileWriterTest, BaseNameLosesItsLoadFileExtensions)
+{
+    EXPECT_EQ(write("tape.TVX", "tape.tvx").size(), 75u);
+    EXPECT_EQ(write("x.tvx.bin", "x.tvx").size(), 75u);
+    EXPECT_FALSE(std::filesystem::exists("x.tvx.tvx"));
+    char name[] = ".bin";
+    EXPECT_THROW(file.writeOutput(name), Error::badOutputFileName);
+
+    char outputName[MarbekFile::textSize];
+    file.getOutputFileName(outputName);
+    EXPECT_STREQ(outputName, "x.tvx");
+}
+
+TEST_F(LoadFileWriterTest, ProgramsAReaderCouldNotTakeBackAreWrittenAsHexLines)
+{
+    file.setBasicLoadCount(9);
+
+    // No end marker before the end of the area: every byte is a line byte.
+    Load& unended = addLoad(2, Bytes(Load::dataSize, 0x41), 40);
+    unended.data[0] = 0x0A;
+    unended.data[1] = 0x00;
+    // A line listed longer than 8000 characters: 1700 bytes of |200| each.
+    Bytes longLine = {0x0A, 0x00};
+    longLine.insert(longLine.end(), 1700, 200);
+    longLine.insert(longLine.end(), {0x0D, 0x00, 0xFF});
+    addLoad(1, longLine);
+
+    const std::string text = writeMarkup();
+    EXPECT_TRUE(linesStarting(text, "\t\t\t<BASIC").empty());
+    const Lines firstLines = linesStarting(text, "\t\t\t<HEX address=0000>");
+    ASSERT_EQ(firstLines.size(), 2u);
+    EXPECT_EQ(firstLines[0].substr(0, 33), "\t\t\t<HEX address=0000>0a 00 41 41 ");
+    EXPECT_EQ(firstLines[1].substr(0, 33), "\t\t\t<HEX address=0000>0a 00 c8 c8 ");
+    EXPECT_TRUE(RecordingHooks::callsOf("appendBasicLine").empty());
+    EXPECT_TRUE(RecordingHooks::callsOf("scrollBasicListingTop").empty());
+
+    // A line of 8000 characters is still listed.
+    MarbekFileInspector::loads(file).clear();
+    Bytes longest = {0x0A, 0x00};
+    longest.insert(longest.end(), 1600, 200);  // "|200|" is 5 characters
+    longest.insert(longest.end(), {0x0D, 0x00, 0xFF});
+    addLoad(2, longest);
+    EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t\t<LINE number=  10>|200||200|").size(), 1u);
+}
+
+TEST_F(LoadFileWriterTest, RenderedLinesAreCutToTheirSlots)
+{
+    Bytes program = helloProgram;
+    program.resize(program.size() - 2);
+    program.insert(program.end(), {0x1E, 0x00});
+    program.insert(program.end(), 300, 200);  // 1500 characters listed
+    program.insert(program.end(), {0x0D, 0x00, 0xFF});
+    Load load;
+    std::memcpy(load.data, program.data(), program.size());
+
+    auto slots = std::make_unique<char[][1000]>(MarbekFile::renderSlotCount);
+    std::strcpy(slots[3], "untouched");
+    file.renderBasicLines(load.data, slots.get());
+    EXPECT_STREQ(slots[0], "PRINT \"HI\"");
+    EXPECT_STREQ(slots[1], "GOTO 10");
+    EXPECT_EQ(std::strlen(slots[2]), 999u);
+    EXPECT_STREQ(slots[3], "untouched");
+    EXPECT_EQ(file.getBasicPosition(), static_cast<int>(program.size()));
+}
+
+using LoadFileWriterDeathTest = LoadFileWriterTest;
+
+TEST_F(LoadFileWriterDeathTest, NestingFaultsEndTheProcess)
+{
+    char name[] = "nested";
+    file.open(name, "w", 0);
+    EXPECT_EXIT(file.writeLoadOpen(), testing::ExitedWithCode(1),
+                testing::Eq("Can not open <LOAD> tag under <OPEN>\n"));
+    EXPECT_EXIT(
+        {
+            file.writeRootOpen(0);
+            file.writeLoadOpen();
+            file.writeRootClose();
+        },
+        testing::ExitedWithCode(1), testing::Eq("Can not close <TAVRO>, <LOAD> is still open\n"));
+    EXPECT_EXIT(
+        {
+            file.writeRootOpen(0);
+            file.writeData(nullptr, 0);
+        },
+        testing::ExitedWithCode(1), testing::Eq("Can not open <DATA> tag under <TAVRO>\n"));
+}
+
+TEST_F(LoadFileWriterDeathTest, OutputThatCannotBeCreatedOrWrittenEndsTheProcess)
+{
+    addLoad(2, {0x01, 0x02});
+    char missing[] = "no/such/folder/tape";
+    EXPECT_EXIT(file.writeOutput(missing), testing::ExitedWithCode(1),
+                testing::Eq("Unable to open no/such/folder/tape.tvx\n"));
+
+    if (std::filesystem::exists("/dev/full")) {
+        std::filesystem::create_symlink("/dev/full", "full.tvx");
+        char full[] = "full";
+        EXPECT_EXIT(file.writeOutput(full), testing::ExitedWithCode(1),
+                    testing::Eq("Unable to open full.tvx\n"));
+    }
+}
+
+}  // namespace
