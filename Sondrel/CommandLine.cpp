@@ -1,0 +1,150 @@
+#include "Sondrel/CommandLine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "loadfile/Error.h"
+#include "loadfile/MarbekFile.h"
+
+namespace {
+
+constexpr int numberValueLength = 19;  // numeric option values
+constexpr int nameValueLength = MarbekFile::textSize - 1;
+
+// Both streams may go to one terminal or file: what stdout holds must be out
+// before anything is written to the (unbuffered) error stream.
+void printOut(const char* text) { std::fputs(text, stdout); }
+void printErr(const char* text)
+{
+    std::fflush(stdout);
+    std::fputs(text, stderr);
+}
+
+void printUsage()
+{
+    printOut("Sondrel v2.0beta\n");
+    printOut("Released December 31, 2005\n");
+    printErr("Usage:\n");
+    printErr("   Sondrel [-b ] ([8], 16) number of bits per sample in .wav file\n");
+    printErr("            [-c ] ([1], 2) number of audio channels\n");
+    printOut("            [-f ] footer length in seconds (e.g. 2.5)\n");
+    printOut("            [-g ] gap length in seconds\n");
+    printOut("            [-h ] header length in seconds\n");
+    printOut("            [-k ] ([22050], 44100) sample rate\n");
+    printOut("            [-v ] verbosity 0-2 where 0 is silent and 2 is the most detailed\n");
+    printOut("                  Default = 1\n");
+    printOut("            [-w (.wav file name)]\n");
+    printErr("            (input .bin filename)\n");
+    std::fflush(stdout);
+}
+
+bool isOptionLetter(char letter)
+{
+    return letter != '\0' && std::strchr("bcfghksvw", letter) != nullptr;
+}
+
+// The output name of an input without -w: a final ".bin", then a final
+// ".tvx", is cut (either case) and ".wav" put in its place.
+std::string derivedWavName(const std::string& inputName)
+{
+    std::string name = inputName;
+    stripExtension(name.data(), ".bin");
+    name.resize(std::strlen(name.c_str()));
+    stripExtension(name.data(), ".tvx");
+    name.resize(std::strlen(name.c_str()));
+    return name + ".wav";
+}
+
+}  // namespace
+
+bool getOptionValue(int& argc, char**& argv, char* value, int maxLength)
+{
+    const char* source = *argv + 2;
+    if (*source == '\0') {
+        if (argc < 2)
+            return false;
+        --argc;
+        ++argv;
+        source = *argv;
+    }
+    std::strncpy(value, source, static_cast<std::size_t>(maxLength));
+    value[maxLength] = '\0';
+    return true;
+}
+
+int runSondrel(int argc, char** argv)
+{
+    MarbekFile file;
+    int sampleRate = 22050;
+    int bitsPerSample = 8;
+    int channels = 2;
+    int verbosity = 1;
+    std::string wavFileName;
+    std::string inputName;
+
+    if (argc < 2) {
+        printUsage();
+        return 1;
+    }
+
+    // argc counts the arguments from the one at argv on.
+    --argc;
+    ++argv;
+    for (; argc > 0; --argc, ++argv) {
+        const char* argument = *argv;
+        if (argument[0] != '-') {
+            inputName = argument;
+            break;
+        }
+        const char letter = argument[1];
+        if (letter == '\0')
+            continue;
+        if (!isOptionLetter(letter)) {
+            printErr((std::string("Invalid option ") + letter + "\n").c_str());
+            return 1;
+        }
+        const bool isName = letter == 's' || letter == 'w';
+        char value[nameValueLength + 1];
+        if (!getOptionValue(argc, argv, value, isName ? nameValueLength : numberValueLength)) {
+            printErr((std::string("Option -") + letter + " needs a value\n").c_str());
+            return 1;
+        }
+        switch (letter) {
+        case 'b': bitsPerSample = std::atoi(value); break;
+        case 'c': channels = std::atoi(value); break;
+        case 'f': file.setFooterLengthOverride(std::atof(value)); break;
+        case 'g': file.setGapLengthOverride(std::atof(value)); break;
+        case 'h': file.setHeaderLengthOverride(std::atof(value)); break;
+        case 'k': sampleRate = std::atoi(value); break;
+        case 's': file.setBitmapFileName(value); break;
+        case 'v': verbosity = std::atoi(value); break;
+        case 'w': wavFileName = value; break;
+        }
+    }
+
+    if (verbosity != 0) {
+        printOut("Sondrel v2.0beta\n");
+        printOut("Released January 31, 2004\n");
+        std::fflush(stdout);
+    }
+
+    try {
+        file.open(inputName.data(), "r", verbosity);
+        if (wavFileName.empty())
+            wavFileName = derivedWavName(inputName);
+        file.writeWav(wavFileName.c_str(), sampleRate, bitsPerSample, channels);
+        if (verbosity != 0) {
+            std::printf("Successfully created .wav file %s!\n", wavFileName.c_str());
+            std::fflush(stdout);
+        }
+    } catch (const Error::endOfFile&) {
+        printErr("Unexpected end of input reached\n");
+        return 1;
+    } catch (const Error::badOutputFileName&) {
+        printErr("Invalid output .wav filename\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,271 @@
+// The command line of Sondrel, run as a child process: usage, options and
+// their values, output names, messages and exit status.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/LoadFileText.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TapeSignal.h"
+#include "tests/support/TestFiles.h"
+
+namespace fs = std::filesystem;
+using namespace LoadFileText;
+
+namespace {
+
+const std::string banner = "Sondrel v2.0beta\nReleased January 31, 2004\n";
+
+// One empty format-1 load with the right check sum.
+std::string simpleFile(int checkSum = 0x5A)
+{
+    Markup load;
+    load.checkSum = checkSum;
+    return tavroFile({markupLoad(load)});
+}
+
+ProgramRun sondrel(const std::vector<std::string>& arguments, bool merged = false)
+{
+    return runProgram(SONDREL_PROGRAM, arguments, merged);
+}
+
+std::vector<std::string> wavFiles()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+        if (entry.path().extension() == ".wav")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(SondrelCommandLine, NoArgumentsPrintsTheUsageOnItsStreams)
+{
+    ScratchFolder folder;
+    const std::string out =
+        "Sondrel v2.0beta\n"
+        "Released December 31, 2005\n"
+        "            [-f ] footer length in seconds (e.g. 2.5)\n"
+        "            [-g ] gap length in seconds\n"
+        "            [-h ] header length in seconds\n"
+        "            [-k ] ([22050], 44100) sample rate\n"
+        "            [-v ] verbosity 0-2 where 0 is silent and 2 is the most detailed\n"
+        "                  Default = 1\n"
+        "            [-w (.wav file name)]\n";
+    const std::string err =
+        "Usage:\n"
+        "   Sondrel [-b ] ([8], 16) number of bits per sample in .wav file\n"
+        "            [-c ] ([1], 2) number of audio channels\n"
+        "            (input .bin filename)\n";
+    ProgramRun run = sondrel({});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, err);
+
+    // On one stream the lines keep the order of the usage text.
+    ProgramRun merged = sondrel({}, true);
+    EXPECT_EQ(merged.status, 1);
+    EXPECT_EQ(merged.out,
+              "Sondrel v2.0beta\n"
+              "Released December 31, 2005\n"
+              "Usage:\n"
+              "   Sondrel [-b ] ([8], 16) number of bits per sample in .wav file\n"
+              "            [-c ] ([1], 2) number of audio channels\n"
+              "            [-f ] footer length in seconds (e.g. 2.5)\n"
+              "            [-g ] gap length in seconds\n"
+              "            [-h ] header length in seconds\n"
+              "            [-k ] ([22050], 44100) sample rate\n"
+              "            [-v ] verbosity 0-2 where 0 is silent and 2 is the most detailed\n"
+              "                  Default = 1\n"
+              "            [-w (.wav file name)]\n"
+              "            (input .bin filename)\n");
+    EXPECT_TRUE(wavFiles().empty());
+}
+
+TEST(SondrelCommandLine, ConvertsAndReportsEachStep)
+{
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile());
+    ProgramRun run = sondrel({"in.tvx"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, banner +
+                           "Creating audio file in.wav\n"
+                           "  Processing load 1\n"
+                           "    Checksum 5a is OK!\n"
+                           "Successfully created .wav file in.wav!\n");
+    EXPECT_EQ(run.err, "");
+    // Defaults: 22050 Hz, 8 bits, 2 channels.
+    TapeSignal::Recording recording = TapeSignal::parseRecording(readBytes("in.wav"));
+    EXPECT_EQ(recording.sampleRate, 22050);
+    EXPECT_EQ(recording.bitsPerSample, 8);
+    EXPECT_EQ(recording.channels, 2);
+}
+
+TEST(SondrelCommandLine, OutputNames)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;     // the file to create
+        std::string wav;       // the only recording afterwards
+        std::string reported;  // the name in the success line
+    };
+    const std::vector<Case> cases = {
+        {{"-w", "song", "in.tvx"}, "in.tvx", "song.wav", "song"},
+        {{"-wsong.WAV", "in.tvx"}, "in.tvx", "song.wav", "song.WAV"},
+        {{"game.tvx"}, "game.tvx", "game.wav", "game.wav"},
+        {{"game.BIN"}, "game.BIN", "game.wav", "game.wav"},
+        {{"x.tvx.bin"}, "x.tvx.bin", "x.wav", "x.wav"},
+        {{"x.wav"}, "x.wav", "x.wav.wav", "x.wav.wav"},
+        {{"-w", "a", "-w", "b", "in.tvx"}, "in.tvx", "b.wav", "b"},   // the last value counts
+        {{"in.tvx", "-x", "-w", "other"}, "in.tvx", "in.wav", "in.wav"},  // after the input: ignored
+        {{"-", "in.tvx"}, "in.tvx", "in.wav", "in.wav"},              // a lone minus is skipped
+        {{"-w", "-v0", "in.tvx"}, "in.tvx", "-v0.wav", "-v0"},       // a value may begin with -
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        writeFile(c.input, simpleFile());
+        ProgramRun run = sondrel(c.arguments);
+        SCOPED_TRACE(c.arguments[0]);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        const std::string success = "Successfully created .wav file " + c.reported + "!\n";
+        ASSERT_GE(run.out.size(), success.size());
+        EXPECT_EQ(run.out.substr(run.out.size() - success.size()), success);
+        std::vector<std::string> expected = {c.wav};
+        if (c.input == "x.wav")
+            expected = {"x.wav", "x.wav.wav"};
+        EXPECT_EQ(wavFiles(), expected);
+    }
+}
+
+TEST(SondrelCommandLine, Faults)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"-x", "in.tvx"}, "", "Invalid option x\n"},
+        {{"-B16", "in.tvx"}, "", "Invalid option B\n"},
+        {{"--w", "in.tvx"}, "", "Invalid option -\n"},
+        {{"-w"}, "", "Option -w needs a value\n"},
+        {{"-v", "2", "-b"}, "", "Option -b needs a value\n"},
+        {{"-v", "0"}, "", "Unable to open \n"},
+        {{"-w", ".wav", "in.tvx"}, banner, "Invalid output .wav filename\n"},
+        {{"-w", ".WAV", "in.tvx"}, banner, "Invalid output .wav filename\n"},
+        {{".BIN"}, banner, "Invalid output .wav filename\n"},
+        {{"cut.tvx"}, banner, "Unexpected end of input reached\n"},
+        {{"missing.tvx"}, banner, "Unable to open missing.tvx\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        writeFile("in.tvx", simpleFile());
+        writeFile(".BIN", simpleFile());
+        writeFile("cut.tvx", simpleFile().substr(0, 60));
+        ProgramRun run = sondrel(c.arguments);
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(wavFiles().empty());
+    }
+}
+
+TEST(SondrelCommandLine, NumericValuesInTheSameArgument)
+{
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile());
+    ProgramRun run = sondrel({"-b16", "-c1", "-k44100", "-vb", "in.tvx"});  // -vb reads as 0
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    std::vector<unsigned char> wav = readBytes("in.wav");
+    ASSERT_GE(wav.size(), 44u);
+    // channels 1, rate 44100, 88200 bytes a second, block 2, 16 bits
+    const std::vector<unsigned char> format = {0x01, 0x00, 0x44, 0xAC, 0x00, 0x00, 0x88, 0x58,
+                                               0x01, 0x00, 0x02, 0x00, 0x10, 0x00};
+    EXPECT_EQ(std::vector<unsigned char>(wav.begin() + 22, wav.begin() + 36), format);
+
+    // The same load at 22050 Hz, 8-bit stereo carries the same bits.
+    ASSERT_EQ(sondrel({"-v0", "-w", "plain", "in.tvx"}).status, 0);
+    EXPECT_EQ(TapeSignal::bitsOf(wav), TapeSignal::bitsOf(readBytes("plain.wav")));
+}
+
+TEST(SondrelCommandLine, SilentRunStillReportsRepairs)
+{
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile(0x12));
+    ProgramRun run = sondrel({"-v0", "in.tvx"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Calculated Checksum = 5a - Read Checksum = 12\nRepairing checksum\n");
+    EXPECT_EQ(wavFiles(), std::vector<std::string>{"in.wav"});
+}
+
+TEST(SondrelCommandLine, UnsupportedBitsLeaveAnEmptyFile)
+{
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile());
+    ProgramRun run = sondrel({"-b", "12", "in.tvx"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, banner);
+    EXPECT_EQ(run.err, "Only 8 and 16 bits per sample supported\n");
+    ASSERT_TRUE(fs::exists("in.wav"));
+    EXPECT_EQ(fs::file_size("in.wav"), 0u);
+}
+
+TEST(SondrelCommandLine, EmptyLoadFileGivesAnEmptyRecording)
+{
+    ScratchFolder folder;
+    writeFile("none.tvx", tavroFile({}));
+    ProgramRun run = sondrel({"none.tvx"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, banner +
+                           "Creating audio file none.wav\n"
+                           "Successfully created .wav file none.wav!\n");
+    std::vector<unsigned char> wav = readBytes("none.wav");
+    ASSERT_EQ(wav.size(), 44u);
+    EXPECT_EQ(TapeSignal::readLe(wav, 4, 4), 36u);
+    EXPECT_EQ(TapeSignal::readLe(wav, 40, 4), 0u);
+}
+
+TEST(SondrelCommandLine, LongOutputNames)
+{
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile());
+    // 251 characters and ".wav" fill the 255 characters a name may have.
+    const std::string longest(251, 'a');
+    ProgramRun run = sondrel({"-v0", "-w", longest, "in.tvx"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(fs::exists(longest + ".wav"));
+
+    for (const std::string& name : {std::string(252, 'b'), std::string(300, 'c') + ".wav"}) {
+        ProgramRun refused = sondrel({"-v0", "-w", name, "in.tvx"});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, "Output .wav filename is longer than 255 characters\n");
+    }
+    EXPECT_EQ(wavFiles().size(), 1u);
+}
+
+TEST(SondrelCommandLine, LengthOverridesReplaceElementLengthsOnly)
+{
+    ScratchFolder folder;
+    // A binary load whose HEADER says 1.00 s, and a markup load whose LOAD
+    // attribute says 0.01 s: -h replaces only the first.
+    Markup markup;
+    markup.gap = 0.01;
+    writeFile("in.tvx", tavroFile({markupLoad(markup), binaryLoad(2, 100, 1, {}, 0)}));
+    ProgramRun run = sondrel({"-v0", "-h", "0.02", "-c1", "in.tvx"});
+    ASSERT_EQ(run.status, 0);
+    std::vector<TapeSignal::DecodedLoad> loads =
+        TapeSignal::decodeLoads(TapeSignal::bitsOf(readBytes("in.wav")));
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0].leader, TapeSignal::toneBits(0.01));
+    EXPECT_EQ(loads[1].leader, TapeSignal::toneBits(0.02));
+}
