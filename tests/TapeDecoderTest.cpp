@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "loadfile/ByteValues.h"
+#include "loadfile/MarbekFile.h"
+#include "platform/image/CImage.h"
+#include "tape/CycleReader.h"
+#include "tests/support/RecordingHooks.h"
+#include "tests/support/SyntheticWave.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using SyntheticWave::Signal;
+
+constexpr double sampleTime = 1.0 / 22050;
+constexpr int oneBit = 14;  // samples
+constexpr int syncSamples = 105;
+constexpr int firstLeader = 1000;  // bits: the level window and calibration need 450
+
+unsigned char checkSumOf(const std::vector<unsigned>& data)
+{
+    unsigned sum = 0xA5;
+    for (unsigned value : data)
+        sum += value;
+    return static_cast<unsigned char>(0xFF - (sum & 0xFF));
+}
+
+class TapeDecoderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RecordingHooks::clear();
+        file = std::make_unique<MarbekFile>();
+        file->setFileFormat(2);
+        file->setFormatTwoLimit(1);  // every load format 1 unless a test says otherwise
+    }
+
+    int decode(const Signal& signal)
+    {
+        signal.write("tape.wav");
+        return file->decode("tape.wav");
+    }
+    Load& load(int index) { return *file->getLoad(index); }
+
+    ScratchFolder folder;
+    std::unique_ptr<MarbekFile> file;
+};
+
+TEST_F(TapeDecoderTest, PlainLoadsKeepTheirBytesAndCheckSums)
+{
+    struct Case {
+        std::vector<unsigned> data;
+        std::vector<unsigned> stored;  // data[0 ...] after decoding
+    };
+    const Case cases[] = {
+        {{}, {0, 0}},                               // only the check sum: nothing stored
+        {{0x3C}, {0x3C, checkSumOf({0x3C})}},       // the check sum shares the pair
+        {{0x01, 0x02}, {0x01, 0x02, 0}},            // the check sum opens a pair of its own
+        {{0x10, 0x20, 0x30}, {0x10, 0x20, 0x30, checkSumOf({0x10, 0x20, 0x30}), 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data.size());
+        ASSERT_EQ(decode(Signal().load(c.data, firstLeader).ones(400)), 0);
+        ASSERT_EQ(file->getLoadCount(), 1);
+        const Load& decoded = load(0);
+        EXPECT_EQ(decoded.getLoadNumber(), 1);
+        EXPECT_EQ(decoded.getFormat(), 1);
+        EXPECT_EQ(decoded.getByteCount(), static_cast<int>(c.data.size()));
+        EXPECT_EQ(decoded.getCheckSum(), checkSumOf(c.data));
+        EXPECT_EQ(decoded.getReadCheckSum(), checkSumOf(c.data));
+        for (std::size_t i = 0; i < c.stored.size(); ++i)
+            EXPECT_EQ(decoded.data[i], c.stored[i]) << i;
+        EXPECT_EQ(decoded.getGapLength(), 0.0);
+    }
+    // The first header runs from the first sample to the end of the sync.
+    EXPECT_DOUBLE_EQ(load(0).getHeaderLength(), (firstLeader * oneBit + syncSamples + 1) * sampleTime);
+}
+
+TEST_F(TapeDecoderTest, InterleavedLoadKeepsItsHalves)
+{
+    file->setFormatTwoLimit(2);  // load 1 is format 2
+    const std::vector<unsigned> data = {0x11, 0x22, 0x33, 0x44, 0x55};
+    ASSERT_EQ(decode(Signal().load(data, firstLeader).ones(400)), 0);
+    const Load& decoded = load(0);
+    EXPECT_EQ(decoded.getFormat(), 2);
+    EXPECT_EQ(decoded.getByteCount(), 5);
+    const unsigned tape[6] = {0x11, 0x22, 0x33, 0x44, 0x55, checkSumOf(data)};
+    for (int p = 0; p < 3; ++p) {
+        unsigned char x, y;
+        interleaveBits(reverseBits(static_cast<unsigned char>(tape[2 * p])),
+                       reverseBits(static_cast<unsigned char>(tape[2 * p + 1])), &x, &y);
+        EXPECT_EQ(decoded.data[p], x) << p;
+        EXPECT_EQ(decoded.data[4096 + p], y) << p;
+        EXPECT_EQ(decoded.data[3 + p], y) << p;  // merged behind the first half
+    }
+    EXPECT_EQ(decoded.calculateCheckSum(), decoded.getCheckSum());
+}
+
+TEST_F(TapeDecoderTest, HooksReportEveryByteAndTheEndOfEveryLoad)
+{
+    ASSERT_EQ(decode(Signal().load({0x01, 0x02}, firstLeader).ones(50).load({0x03}, 300).ones(50)), 0);
+    std::vector<std::string> shown;
+    for (const std::string& call : RecordingHooks::calls())
+        if (call.rfind("show", 0) == 0 || call == "updateProgress 10 10")
+            shown.push_back(call);
+    const std::vector<std::string> expected = {
+        "showLoadNumber 1",
+        "showCalculatedChecksum 89", "showByteCount 1",   // 0xFF - 0xA6
+        "showCalculatedChecksum 87", "showByteCount 2",   // 0xFF - 0xA8
+        "showCalculatedChecksum 87", "showByteCount 2",   // the check sum byte
+        "showReadChecksum 87",
+        "updateProgress 10 10",
+        "showLoadNumber 2",
+        "showCalculatedChecksum 87", "showByteCount 1",
+        "showCalculatedChecksum 87", "showByteCount 1",
+        "showReadChecksum 87",
+        "updateProgress 10 10",
+    };
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(TapeDecoderTest, LoadsBackToBackShareTheToneBetweenThem)
+{
+    const int footer = 60, leader = 300;
+    ASSERT_EQ(decode(Signal().load({0x01, 0x02}, firstLeader).ones(footer).load({0x03}, leader).ones(50)), 0);
+    ASSERT_EQ(file->getLoadCount(), 2);
+    // From the end marker: the filler and its stop bit, the footer, the next
+    // leader and its sync, split in two.
+    const double tone = ((9 + footer + leader) * oneBit + syncSamples + 1) * sampleTime;
+    EXPECT_DOUBLE_EQ(load(0).getFooterLength(), tone / 2);
+    EXPECT_DOUBLE_EQ(load(1).getHeaderLength(), tone / 2);
+    EXPECT_EQ(load(0).getGapLength(), 0.0);
+    EXPECT_EQ(load(1).getByteCount(), 1);
+    EXPECT_EQ(load(1).data[0], 0x03);
+    EXPECT_EQ(load(1).getLoadNumber(), 2);
+}
+
+TEST_F(TapeDecoderTest, SilenceBetweenLoadsIsTheGap)
+{
+    const int footer = 60, silence = 4410, leader = 300;
+    ASSERT_EQ(decode(Signal()
+                         .load({0x01, 0x02}, firstLeader)
+                         .ones(footer)
+                         .silence(silence)
+                         .load({0x03}, leader)
+                         .ones(50)),
+              0);
+    ASSERT_EQ(file->getLoadCount(), 2);
+    // The footer ends where its last half cycle runs into the silence, and the
+    // gap from there to the first crossing of the next leader.
+    EXPECT_NEAR(load(0).getFooterLength(), (9 + footer) * oneBit * sampleTime, oneBit * sampleTime);
+    EXPECT_NEAR(load(0).getGapLength(), silence * sampleTime, oneBit * sampleTime);
+    EXPECT_GE(load(0).getGapLength(), silence * sampleTime);
+    // The next header is its own leader and sync.
+    EXPECT_NEAR(load(1).getHeaderLength(), (leader * oneBit + syncSamples) * sampleTime, 2 * sampleTime);
+    EXPECT_EQ(load(1).data[0], 0x03);
+}
+
+TEST_F(TapeDecoderTest, GapSearchWaitsForSeventeenOnesAfterTheLastZero)
+{
+    // After the footer a stray 0 and a byte that is not the sync; then nine 1
+    // bits, a 0 that restarts the count, and the next leader.
+    ASSERT_EQ(decode(Signal()
+                         .load({0x01}, firstLeader)
+                         .ones(50)
+                         .bit(0).byte(0x00)
+                         .ones(9).bit(0)
+                         .load({0x07}, 300)
+                         .ones(50)),
+              0);
+    ASSERT_EQ(file->getLoadCount(), 2);
+    // The search ends 17 ones after that 0, and the next header counts from
+    // the last read before the register filled: 7 ones after the 0.
+    EXPECT_NEAR(load(0).getGapLength(), (9 * oneBit + 7 + 7 * oneBit) * sampleTime, 1.5 * sampleTime);
+    EXPECT_NEAR(load(1).getHeaderLength(), ((300 - 7) * oneBit + syncSamples) * sampleTime,
+                1.5 * sampleTime);
+    EXPECT_EQ(load(1).data[0], 0x07);
+}
+
+TEST_F(TapeDecoderTest, RecordingEndingEarlyKeepsWhatWasRead)
+{
+    struct Case {
+        const char* name;
+        Signal signal;
+        int byteCount;
+        std::vector<unsigned> stored;
+    };
+    Signal start = Signal().ones(firstLeader).sync();
+    const Case cases[] = {
+        // The third byte lacks its stop bit: it is read but not counted.
+        {"inside a byte", Signal(start).framed(1).framed(2).bit(0).byte(3), 2, {1, 2}},
+        // The third byte opens a pair whose second never comes: counted, not stored.
+        {"after a pair's first byte",
+         Signal(start).framed(1).framed(2).framed(3).bit(0).run(SyntheticWave::low, 3), 3, {1, 2, 0}},
+        {"in the footer", Signal().load({1, 2}, firstLeader).ones(30), 2, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(decode(c.signal), 0);
+        ASSERT_EQ(file->getLoadCount(), 1);
+        EXPECT_EQ(load(0).getByteCount(), c.byteCount);
+        for (std::size_t i = 0; i < c.stored.size(); ++i)
+            EXPECT_EQ(load(0).data[i], c.stored[i]) << i;
+        EXPECT_EQ(load(0).getGapLength(), 0.0);
+    }
+    // The recording ending in the footer: the footer runs to the end.
+    EXPECT_NEAR(load(0).getFooterLength(), (9 + 30) * oneBit * sampleTime, 2 * sampleTime);
+    EXPECT_EQ(load(0).getReadCheckSum(), checkSumOf({1, 2}));
+}
+
+TEST_F(TapeDecoderTest, NoStartBitAfterTheSyncGivesAnEmptyLoad)
+{
+    ASSERT_EQ(decode(Signal().ones(firstLeader).sync().load({0x07}, 200).ones(50)), 0);
+    ASSERT_EQ(file->getLoadCount(), 2);
+    EXPECT_EQ(load(0).getByteCount(), 0);
+    EXPECT_EQ(load(0).getCheckSum(), 0x5A);
+    EXPECT_EQ(load(0).getReadCheckSum(), 0);
+    EXPECT_EQ(load(1).data[0], 0x07);
+}
+
+TEST_F(TapeDecoderTest, BadStopBitStopsTheRun)
+{
+    struct Case {
+        const char* name;
+        Signal signal;
+    };
+    const Case cases[] = {
+        {"in a data byte", Signal().ones(firstLeader).sync().framed(1).bit(0).byte(5).bit(0).ones(100)},
+        {"after a sync in the footer",
+         Signal().load({1}, firstLeader).ones(40).bit(0).byte(0xA5).bit(0).ones(100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(decode(c.signal), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bad stop bit\n");
+        EXPECT_EQ(file->getLoadCount(), 1);
+    }
+}
+
+// Binary load files keep every load in format 3: the check sum is the last
+// counted byte, behind it the filler when the tape bytes are odd; that is the
+// layout the plain load converts to.
+TEST_F(TapeDecoderTest, FormatThreeLoadsHoldTheirCheckSum)
+{
+    const std::vector<std::vector<unsigned>> datas = {{}, {0x01}, {0x01, 0x02}, {0x10, 0x20, 0x30}};
+    for (const auto& data : datas) {
+        SCOPED_TRACE(data.size());
+        file->setFileFormat(2);
+        ASSERT_EQ(decode(Signal().load(data, firstLeader).ones(50)), 0);
+        Load expected = load(0);
+        expected.convertFormat(3);
+
+        file->setFileFormat(1);
+        ASSERT_EQ(decode(Signal().load(data, firstLeader).ones(50)), 0);
+        const Load& decoded = load(0);
+        EXPECT_EQ(decoded.getFormat(), 3);
+        EXPECT_EQ(decoded.getByteCount(), static_cast<int>(data.size()) + 1);
+        const int half = (decoded.getByteCount() + 1) / 2;
+        for (int i = 0; i < 2 * half; ++i)
+            EXPECT_EQ(decoded.data[i], expected.data[i]) << i;
+        EXPECT_EQ(decoded.getReadCheckSum(), checkSumOf(data));
+    }
+
+    // Ended early: the computed check sum completes the layout.
+    ASSERT_EQ(decode(Signal().ones(firstLeader).sync().framed(1).framed(2).framed(3).bit(0).run(
+                  SyntheticWave::low, 3)),
+              0);
+    Load plain;
+    plain.setFormat(1);
+    plain.setByteCount(3);
+    plain.data[0] = 1;
+    plain.data[1] = 2;
+    plain.data[2] = 3;
+    plain.setCheckSum(checkSumOf({1, 2, 3}));
+    plain.convertFormat(3);
+    EXPECT_EQ(load(0).getByteCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(load(0).data[i], plain.data[i]) << i;
+}
+
+// The data area holds 8192 bytes (8191 and the check sum in format 3); a
+// recording with a longer load is refused, never written beyond the area.
+TEST_F(TapeDecoderTest, LoadsLongerThanTheDataAreaAreRefused)
+{
+    auto longLoad = [](int count) {
+        std::vector<unsigned> data(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            data[static_cast<std::size_t>(i)] = static_cast<unsigned>(i * 7 + 3) & 0xFF;
+        return Signal().load(data, firstLeader).ones(50);
+    };
+    struct Case {
+        int fileFormat, formatTwoLimit, longest;
+    };
+    for (const Case& c : {Case{2, 1, 8192}, Case{2, 2, 8192}, Case{1, 2, 8191}}) {
+        SCOPED_TRACE(c.longest);
+        file->setFileFormat(c.fileFormat);
+        file->setFormatTwoLimit(c.formatTwoLimit);
+        ASSERT_EQ(decode(longLoad(c.longest)), 0);
+        EXPECT_EQ(load(0).getCheckSum(), load(0).getReadCheckSum());
+        EXPECT_EQ(load(0).getByteCount(), 8192);  // format 3 counts its check sum
+        if (load(0).getFormat() == 1) {
+            EXPECT_EQ(load(0).data[8191], (8191 * 7 + 3) & 0xFF);
+        }
+        longLoad(c.longest + 1).write("long.wav");
+        EXPECT_EXIT(file->decode("long.wav"), testing::ExitedWithCode(1),
+                    "^Load 1 is longer than the 8192-byte data area\n$");
+    }
+}
+
+class ScreenRenderTest : public TapeDecoderTest {
+protected:
+    void SetUp() override
+    {
+        TapeDecoderTest::SetUp();
+        file->setFormatTwoLimit(2);
+        file->setRenderScreens(1);
+    }
+    std::string render(int loadNumber, int pairIndex, unsigned char byte)
+    {
+        testing::internal::CaptureStdout();
+        file->renderScreenByte(loadNumber, pairIndex, byte, column, row, picture);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    CImage picture{160, 90, 1, 1};
+    int column = 0;
+    int row = 0;
+};
+
+TEST_F(ScreenRenderTest, DrawsEightPixelsAByteInMaskOrder)
+{
+    file->setBitmapFileName("screen.bmp");
+    EXPECT_EQ(render(1, 0, 0x80), "\xDB       ");
+    EXPECT_EQ(picture.GetPixel(0, 0), 0);
+    EXPECT_EQ(picture.GetPixel(1, 0), 1);
+    EXPECT_EQ(column, 8);
+    EXPECT_EQ(render(1, 1, 0x01), "       \xDB");  // the last mask
+    EXPECT_EQ(render(1, 2, 0x20), " \xDB      ");  // the second mask
+    EXPECT_EQ(picture.GetPixel(15, 0), 0);
+    EXPECT_EQ(picture.GetPixel(17, 0), 0);
+    for (int pair = 3; pair < 20; ++pair)
+        render(1, pair, 0);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 1);
+
+    row = 89;
+    EXPECT_EQ(render(1, 1799, 0xFF), std::string(8, '\xDB'));
+    EXPECT_EQ(picture.GetPixel(7, 89), 0);
+}
+
+TEST_F(ScreenRenderTest, DrawsOnlyTheScreenOfEarlyLoadsWhenAskedTo)
+{
+    EXPECT_EQ(render(1, 1800, 0xFF), "");  // beyond the screen
+    EXPECT_EQ(render(2, 0, 0xFF), "");     // load 2 is not below the limit
+    EXPECT_EQ(render(1, 0, 0xFF), std::string(8, '\xDB'));
+    EXPECT_EQ(picture.GetPixel(0, 0), 1);  // no bitmap name: no pixels
+    file->setRenderScreens(0);
+    EXPECT_EQ(render(1, 1, 0xFF), "");
+}
+
+}  // namespace
