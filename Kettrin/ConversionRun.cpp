@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr int longestName = MarbekFile::textSize - 1;
+constexpr std::size_t longestName = MarbekFile::textSize - 1;
+const char* const loadFileExtension = ".tvx";
 
 // The Basic Load Count as atoi reads the combo box's text: leading blanks, a
 // sign, the digits up to the first other character; 0 when no number
@@ -81,22 +82,36 @@ void KettrinDlg::OnStart()
     hexDumpEdit.SetWindowText("");
 
     try {
-        if (recordingName.GetLength() > longestName) {
-            report("Recording name longer than 255 characters\n");
-        } else {
-            char baseName[MarbekFile::textSize];
-            std::strcpy(baseName, recordingName);
-            stripExtension(baseName, ".wav");
-            char outputBase[MarbekFile::textSize];
-            std::strcpy(outputBase, baseName);
-            stripExtension(outputBase, ".bin");
-            stripExtension(outputBase, ".tvx");
+        char baseName[MarbekFile::textSize];
+        char outputBase[MarbekFile::textSize];
+        if (deriveNames(recordingName, baseName, outputBase))
             convert(recordingName, baseName, outputBase);
-        }
     } catch (const Error::badOutputFileName&) {
         report("Invalid output .wav file name\n");
     }
     loadFile.close();
+}
+
+// The base name and the output base of the recording name, or false after
+// telling the user why there are none: names that do not fit the 255
+// characters of the name buffers, the load file's name included, are
+// refused before anything is decoded.
+bool KettrinDlg::deriveNames(const char* recordingName, char* baseName, char* outputBase)
+{
+    if (std::strlen(recordingName) > longestName) {
+        report("Recording name longer than 255 characters\n");
+        return false;
+    }
+    std::strcpy(baseName, recordingName);
+    stripExtension(baseName, ".wav");
+    std::strcpy(outputBase, baseName);
+    stripExtension(outputBase, ".bin");
+    stripExtension(outputBase, ".tvx");
+    if (std::strlen(outputBase) + std::strlen(loadFileExtension) > longestName) {
+        report("Load file name longer than 255 characters\n");
+        return false;
+    }
+    return true;
 }
 
 void KettrinDlg::convert(const char* recordingName, char* baseName, char* outputBase)

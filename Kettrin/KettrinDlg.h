@@ -52,7 +52,9 @@ protected:
 private:
     friend struct KettrinDlgInspector;  // tests reach the load-file object
 
-    // Start, once the names are known: decode, write, fill the tree.
+    // Start: the names of the run (buffers of MarbekFile::textSize), then
+    // decode, write, fill the tree.
+    bool deriveNames(const char* recordingName, char* baseName, char* outputBase);
     void convert(const char* recordingName, char* baseName, char* outputBase);
     void fillTree(const char* baseName);
     // The selection's views: the BASIC listing of a format-2 load, and the

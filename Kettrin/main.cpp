@@ -1,9 +1,5 @@
-#include "Kettrin/Kettrin.h"
+#include "platform/ui/CWinApp.h"
 
-int main(int argc, char** argv)
-{
-    // The application object registers itself when it is built, and the
-    // framework's entry finds it there; naming it links it into the program.
-    static_cast<void>(theApp);
-    return AfxWinMain(argc, argv);
-}
+// The application object (Kettrin.cpp) registers itself when it is built;
+// the framework's entry finds it there.
+int main(int argc, char** argv) { return AfxWinMain(argc, argv); }

@@ -177,26 +177,41 @@ TEST_F(ConversionRun, NamesOfTheRecordingTheTreeAndTheLoadFile)
     }
 }
 
-// Longer names than the 255 characters of the name buffers are refused
-// before anything is decoded; 255 characters are taken.
+// Names that do not fit the 255 characters of the name buffers, the load
+// file's own name included, are refused before anything is decoded.
 TEST_F(ConversionRun, NamesUpTo255Characters)
 {
-    const std::string longest = std::string(251, 'a') + ".wav";
-    writeTwoLoadRecording(longest);
-    testing::internal::CaptureStderr();
-    KettrinDlg dialog;
-    runDialog(dialog, [&longest](Driver& d) {
-        d.start(std::string(256, 'b'));
-        EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
-        EXPECT_EQ(d.field(IDC_LOAD_NUMBER), "");
-
-        d.start(longest);
-        ASSERT_EQ(d.tree()->topLevelItemCount(), 1);
-        EXPECT_EQ(d.tree()->topLevelItem(0)->text(0).toStdString(), std::string(251, 'a'));
-    });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Recording name longer than 255 characters\n");
-    EXPECT_EQ(shownMessages(), std::vector<std::string>{"Recording name longer than 255 characters\n"});
-    EXPECT_TRUE(fs::exists(std::string(251, 'a') + ".tvx"));
+    struct Case {
+        std::string recording;
+        std::string refusal;   // empty: taken
+        std::string loadFile;  // when taken
+    };
+    const Case cases[] = {
+        {std::string(251, 'a') + ".wav", "", std::string(251, 'a') + ".tvx"},
+        {std::string(251, 'b'), "", std::string(251, 'b') + ".tvx"},
+        {std::string(256, 'c') + ".wav", "Recording name longer than 255 characters\n", ""},
+        {std::string(252, 'd'), "Load file name longer than 255 characters\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recording.size());
+        if (c.recording.size() <= 255)
+            writeTwoLoadRecording(c.recording);
+        shownMessages().clear();
+        testing::internal::CaptureStderr();
+        KettrinDlg dialog;
+        runDialog(dialog, [&c](Driver& d) {
+            d.start(c.recording);
+            EXPECT_EQ(d.tree()->topLevelItemCount(), c.refusal.empty() ? 1 : 0);
+            EXPECT_EQ(d.field(IDC_LOAD_NUMBER), c.refusal.empty() ? "  2" : "");
+        });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.refusal);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(shownMessages().empty());
+            EXPECT_TRUE(fs::exists(c.loadFile));
+        } else {
+            EXPECT_EQ(shownMessages(), std::vector<std::string>{c.refusal});
+        }
+    }
 }
 
 // The Basic Load Count is the number that begins the combo box's text,
