@@ -25,8 +25,8 @@ void TapeEncoder::addToCheckSum(unsigned char value)
 
 void TapeEncoder::writeBytePair(int mode, unsigned char b1, unsigned char b2)
 {
-    // In the last pair (mode 1) the first byte is the check sum and the
-    // second the filler: neither is summed.
+    // In the last pair (mode 1) the second byte is the filler, which is not
+    // summed; the first, the check sum, is (nothing reads the sum after it).
     addToCheckSum(b1);
     if (mode == 0)
         addToCheckSum(b2);

@@ -439,6 +439,25 @@ TEST(LoadFileReader, EveryCutOffFileEndsTheReading)
     }
 }
 
+// The fuzz target starts from these: they must be whole, valid files.
+TEST(LoadFileReader, FuzzSeedsAreValidLoadFiles)
+{
+    const std::filesystem::path seeds =
+        std::filesystem::path(TAVRO_TEST_DATA).parent_path().parent_path() / "fuzz" / "corpus" /
+        "LoadFileReaderFuzzer";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string tape = readFile(entry.path());
+        ScratchFolder folder;
+        std::unique_ptr<MarbekFile> file;
+        ASSERT_NO_THROW(file = readNewFile(tape));
+        EXPECT_GT(file->getLoadCount(), 0);
+        ++count;
+    }
+    EXPECT_GE(count, 4);
+}
+
 TEST(LoadFileReader, NothingAfterTheRootEndTagIsRead)
 {
     ScratchFolder folder;

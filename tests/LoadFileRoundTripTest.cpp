@@ -55,13 +55,7 @@ protected:
 
     Load& addLoad(int format, const Bytes& bytes, int byteCount = -1)
     {
-        auto& loads = MarbekFileInspector::loads(*writer);
-        loads.emplace_back();
-        Load& load = loads.back();
-        load.setFormat(format);
-        std::copy(bytes.begin(), bytes.end(), load.data);
-        load.setByteCount(byteCount < 0 ? static_cast<int>(bytes.size()) : byteCount);
-        return load;
+        return MarbekFileInspector::addLoad(*writer, format, bytes, byteCount);
     }
 
     void write(const char* base)

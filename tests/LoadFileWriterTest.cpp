@@ -40,13 +40,7 @@ protected:
     // unless given).
     Load& addLoad(int format, const Bytes& bytes, int byteCount = -1)
     {
-        auto& loads = MarbekFileInspector::loads(file);
-        loads.emplace_back();
-        Load& load = loads.back();
-        load.setFormat(format);
-        std::copy(bytes.begin(), bytes.end(), load.data);
-        load.setByteCount(byteCount < 0 ? static_cast<int>(bytes.size()) : byteCount);
-        return load;
+        return MarbekFileInspector::addLoad(file, format, bytes, byteCount);
     }
 
     // Writes the file under the given base name and returns its bytes.

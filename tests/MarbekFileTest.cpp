@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "loadfile/ByteValues.h"
 #include "loadfile/Error.h"
 #include "loadfile/MarbekFile.h"
 #include "tests/support/MarbekFileInspector.h"
@@ -237,6 +238,24 @@ TEST(MarbekFile, GetLoadChecksTheIndex)
     EXPECT_EQ(file->getLoad(2), &loads.back());
     EXPECT_THROW(file->getLoad(3), Error::badLoadNumber);
     EXPECT_THROW(file->getLoad(-1), Error::badLoadNumber);
+}
+
+TEST(MarbekFile, DestroyingTheObjectFinishesAnOpenWaveFile)
+{
+    // The command-line program leaves its recording open to the end and
+    // relies on the object's destruction to patch the size fields.
+    ScratchFolder folder;
+    {
+        auto file = newFile();
+        TapeWriter& writer = Inspect::tapeEncoder(*file).writer;
+        ASSERT_EQ(writer.openOutput("out.wav", 22050, 8, 1), 0);
+        for (int i = 0; i < 10; ++i)
+            writer.writeLevel(100);
+    }
+    std::vector<unsigned char> bytes = readBytes("out.wav");
+    ASSERT_EQ(bytes.size(), 54u);
+    EXPECT_EQ(longWordValue(&bytes[4]), 46);  // RIFF size: file length - 8
+    EXPECT_EQ(longWordValue(&bytes[40]), 10);  // data size
 }
 
 TEST(MarbekFile, TextSettersKeepAtMost255Characters)

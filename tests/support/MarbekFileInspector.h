@@ -3,14 +3,28 @@
 // Test access to the fields of a MarbekFile that have no accessor of their
 // own: the load list, the codec's tables and the state of open and close.
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 #include <fstream>
 
 #include "loadfile/MarbekFile.h"
 
 struct MarbekFileInspector {
     static std::deque<Load>& loads(MarbekFile& file) { return file.loads; }
+    // Appends a load of the given format holding the bytes; its byte count is
+    // the number of bytes unless one is given.
+    static Load& addLoad(MarbekFile& file, int format, const std::vector<unsigned char>& bytes,
+                         int byteCount = -1)
+    {
+        Load& load = file.loads.emplace_back();
+        load.setFormat(format);
+        std::copy(bytes.begin(), bytes.end(), load.data);
+        load.setByteCount(byteCount < 0 ? static_cast<int>(bytes.size()) : byteCount);
+        return load;
+    }
     static std::ifstream& input(MarbekFile& file) { return file.input; }
+    static TapeEncoder& tapeEncoder(MarbekFile& file) { return file.tapeEncoder; }
     static std::deque<TagEntry>& tagStack(MarbekFile& file) { return file.tagStack; }
     static bool openForWrite(const MarbekFile& file) { return file.openForWrite; }
     static const char* name(const MarbekFile& file) { return file.name; }

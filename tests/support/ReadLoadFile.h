@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/DeathText.h"
+
 // Reading load files in tests: the bytes go to a file in the current folder
 // (a ScratchFolder: the reader writes its screen pictures there too) and a
 // fresh MarbekFile opens it for reading.
@@ -43,14 +45,3 @@ inline std::string bytes(std::initializer_list<int> values)
     return text;
 }
 
-// A death test's pattern for exactly this text on the standard error stream.
-inline std::string exactly(const std::string& text)
-{
-    std::string pattern = "^";
-    for (char c : text) {
-        if (std::string(".[]{}()\\*+?^$|").find(c) != std::string::npos)
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "$";
-}

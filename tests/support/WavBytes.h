@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/DeathText.h"
+
 // Wave-file bytes for tests: a 44-byte header for given parameters, and a
 // death-test pattern that matches one message and nothing else.
 
@@ -39,16 +41,4 @@ inline std::vector<unsigned char> waveHeader(int sampleRate, int bitsPerSample, 
     text("data");
     value(values[4], 4);
     return bytes;
-}
-
-// A death-test pattern for exactly this text on the standard error stream.
-inline std::string exactly(const std::string& message)
-{
-    std::string pattern = "^";
-    for (char c : message) {
-        if (std::string("\\.^$|()[]{}*+?").find(c) != std::string::npos)
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "$";
 }
