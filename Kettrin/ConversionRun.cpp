@@ -114,7 +114,7 @@ bool KettrinDlg::deriveNames(const char* recordingName, char* baseName, char* ou
     return true;
 }
 
-void KettrinDlg::convert(const char* recordingName, char* baseName, char* outputBase)
+void KettrinDlg::convert(const char* recordingName, const char* baseName, char* outputBase)
 {
     if (loadFile.decode(recordingName) != 0) {
         // Stopped at a bad stop bit: the decoder has written its line to the

@@ -55,7 +55,7 @@ private:
     // Start: the names of the run (buffers of MarbekFile::textSize), then
     // decode, write, fill the tree.
     bool deriveNames(const char* recordingName, char* baseName, char* outputBase);
-    void convert(const char* recordingName, char* baseName, char* outputBase);
+    void convert(const char* recordingName, const char* baseName, char* outputBase);
     void fillTree(const char* baseName);
     // The selection's views: the BASIC listing of a format-2 load, and the
     // hex dump from the position where the listing ended.
