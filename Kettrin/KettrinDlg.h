@@ -1,0 +1,80 @@
+#pragma once
+
+// The main dialog of the desktop program: choose a recording, press Start,
+// and the recording is decoded into loads, written as a markup load file
+// beside it and shown as a tree; selecting a load in the tree lists its
+// BASIC program and hex dump in the two views below.
+//
+//   Select File [name of the recording      ]          [ Start  ]
+//   Basic Load Count [1 v]                             [ Cancel ]
+//   File Duration [     ]  [======== progress ========]
+//   +- Current Load ----+  +- tree of loads -+
+//   | Load Number  [  ] |  | tape            |
+//   | Byte Count   [  ] |  |  + Load 1       |
+//   | Checksum: Read [ ]|  |  + Load 2       |
+//   |     Calculated [ ]|  |                 |
+//   +-------------------+  +-----------------+
+//   [ BASIC listing view                                  ]
+//   [ hex dump view                                       ]
+//
+// The whole conversion runs inside the Start handler; the status hooks
+// (StatusBinding.h) show its progress in the dialog meanwhile.
+//
+// A minimised dialog is drawn by the window manager from the icon that
+// OnInitDialog gives the window, and a Qt window is never asked for an icon
+// to drag: the program paints nothing of its own for either.
+
+#include "loadfile/MarbekFile.h"
+#include "platform/ui/DialogLayer.h"
+
+// The fixed-pitch font of the two listing views, made when the main dialog
+// starts.
+extern CFont listingFont;
+
+class KettrinDlg : public CDialog {
+public:
+    explicit KettrinDlg(CWnd* parent = nullptr);
+    // Unbinds the status hooks from this dialog's controls.
+    ~KettrinDlg() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    bool OnInitDialog() override;
+    void OnSysCommand(unsigned id, long parameter) override;
+    void MapMessages() override;
+
+    void OnSelectFile();
+    void OnStart();
+    void OnByteCountClicked();
+    void OnTreeDoubleClick(NMHDR* header, long* result);
+    void OnTreeSelChanged(NMHDR* header, long* result);
+
+private:
+    friend struct KettrinDlgInspector;  // tests reach the load-file object
+
+    // Start: the names of the run (buffers of MarbekFile::textSize), then
+    // decode, write, fill the tree.
+    bool deriveNames(const char* recordingName, char* baseName, char* outputBase);
+    void convert(const char* recordingName, const char* baseName, char* outputBase);
+    void fillTree(const char* baseName);
+    // The selection's views: the BASIC listing of a format-2 load, and the
+    // hex dump from the position where the listing ended.
+    void listBasicProgram(const Load& load);
+    void dumpHex(const Load& load, int start);
+
+    CTreeCtrl loadTree;
+    CEdit hexDumpEdit;
+    CComboBox basicLoadCountCombo;
+    CEdit basicListingEdit;
+    CStatic readChecksumText;
+    CStatic calculatedChecksumText;
+    CStatic loadNumberText;
+    CStatic byteCountText;
+    CStatic fileDurationText;
+    CProgressCtrl progress;
+    CEdit fileNameEdit;
+    CString fileName;
+    CString basicLoadCountText;
+    HICON icon;
+    MarbekFile loadFile;  // the one load-file object, reused by every Start
+};

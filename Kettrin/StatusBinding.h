@@ -1,0 +1,30 @@
+#pragma once
+
+// Where the status hooks write: the main dialog's controls, bound by the
+// Start handler at the beginning of every run. All are null until the first
+// Start, and a hook whose control is null has no effect; the binding stays
+// after a run, since the dialog lives until the program ends.
+
+class CEdit;
+class CProgressCtrl;
+class CStatic;
+class KettrinDlg;
+
+namespace StatusBinding {
+
+extern KettrinDlg* statusDialog;  // repainted and brought to the top by progress reports
+extern CProgressCtrl* progress;
+extern CStatic* fileDurationText;
+extern CStatic* byteCountText;
+extern CStatic* loadNumberText;
+extern CStatic* readChecksumText;
+extern CStatic* calculatedChecksumText;
+extern CEdit* basicListingEdit;
+extern CEdit* hexDumpEdit;
+
+// Seconds: the last position that updateProgress showed. A run starts it at
+// -1.0, so its first report is shown whatever it says; later reports below
+// it are dropped.
+extern double lastProgressPosition;
+
+}  // namespace StatusBinding

@@ -1,0 +1,152 @@
+// The desktop program's status hooks: the shared code reports through them
+// and they write into the main dialog's controls (StatusBinding.h).
+//
+// A whole conversion runs inside the Start handler, so no window events are
+// handled until it ends: an accepted progress report therefore repaints the
+// dialog at once and brings it to the top, and the per-load fields are
+// repainted with it.
+
+#include "status/StatusHooks.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Kettrin/KettrinDlg.h"
+#include "Kettrin/StatusBinding.h"
+#include "platform/ui/DialogLayer.h"
+
+namespace StatusBinding {
+
+KettrinDlg* statusDialog = nullptr;
+CProgressCtrl* progress = nullptr;
+CStatic* fileDurationText = nullptr;
+CStatic* byteCountText = nullptr;
+CStatic* loadNumberText = nullptr;
+CStatic* readChecksumText = nullptr;
+CStatic* calculatedChecksumText = nullptr;
+CEdit* basicListingEdit = nullptr;
+CEdit* hexDumpEdit = nullptr;
+double lastProgressPosition = 0.0;
+
+}  // namespace StatusBinding
+
+using namespace StatusBinding;
+
+namespace {
+
+// Formats as the printf family does, into a text of any length. The formats
+// reach it as values: some carry a flag that printf ignores ("%0.4d", whose
+// precision alone gives the leading zeros), which a literal format would
+// have the compiler warn about.
+std::string formatted(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, arguments);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(arguments);
+    return text;
+}
+
+void setField(CStatic* field, const char* format, int value)
+{
+    if (field != nullptr)
+        field->SetWindowText(formatted(format, value).c_str());
+}
+
+// A double truncated toward zero, held to the range of int (NaN gives 0), so
+// that no recording length makes the conversion undefined.
+int truncated(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= INT_MIN)
+        return INT_MIN;
+    if (value >= INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(value);
+}
+
+void scrollToStart(CEdit* edit)
+{
+    if (edit != nullptr)
+        edit->SetSel(0, 0, false);
+}
+
+}  // namespace
+
+void updateProgress(double position, double duration)
+{
+    // Only a position at or past the last shown one (an unordered
+    // comparison, with NaN, counts as below).
+    if (!(position >= lastProgressPosition))
+        return;
+    if (progress != nullptr) {
+        progress->SetRange(0, static_cast<short>(truncated(duration)));
+        progress->SetPos(truncated(std::ceil(position + 0.5)));
+    }
+    lastProgressPosition = position;
+    if (duration >= 0.0 && fileDurationText != nullptr) {
+        fileDurationText->SetWindowText(formatted("%-4.2f", duration).c_str());
+    }
+    if (statusDialog != nullptr) {
+        statusDialog->RedrawWindow(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        statusDialog->BringWindowToTop();
+    }
+}
+
+void showByteCount(int count) { setField(byteCountText, "%0.4d", count); }
+
+void showLoadNumber(int number) { setField(loadNumberText, "%3d", number); }
+
+void showReadChecksum(int checksum) { setField(readChecksumText, "%2x", checksum); }
+
+void showCalculatedChecksum(int checksum) { setField(calculatedChecksumText, "%2x", checksum); }
+
+void appendToEdit(CEdit* edit, const char* text)
+{
+    if (edit == nullptr)
+        return;
+    // At the end whatever the user did with the caret.
+    const int length = edit->GetWindowTextLength();
+    edit->SetSel(length, length, false);
+    edit->ReplaceSel(text, false);
+}
+
+void appendBasicLine(int number, const char* text)
+{
+    if (basicListingEdit == nullptr)
+        return;
+    // A listed line may be long: up to 13 characters a program byte.
+    appendToEdit(basicListingEdit, formatted("%-0.3d %s\r\n", number, text).c_str());
+}
+
+void scrollBasicListingTop() { scrollToStart(basicListingEdit); }
+
+void scrollHexDumpTop() { scrollToStart(hexDumpEdit); }
+
+void appendHexLine(const unsigned char* data, int address, int lastIndex, int count)
+{
+    constexpr int mostBytes = 16;
+    if (hexDumpEdit == nullptr || count < 1 || count > mostBytes)
+        return;
+    // Address (up to 8 digits), 16 bytes of 3 characters, the line end.
+    char line[8 + 3 * mostBytes + 3];
+    int length = std::snprintf(line, sizeof line, "%4.4x", static_cast<unsigned>(address));
+    for (int i = count - 1; i >= 0; --i)
+        length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %2.2x",
+                                static_cast<unsigned>(data[lastIndex - i]));
+    std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "\r\n");
+    appendToEdit(hexDumpEdit, line);
+}

@@ -1,0 +1,305 @@
+// Start: names, settings, decoding, the load file beside the recording, the
+// tree of loads, and the faults a user must be told about.
+
+#include <filesystem>
+
+#include <QImage>
+
+#include "Kettrin/Kettrin.h"
+#include "Kettrin/tests/KettrinTestSupport.h"
+#include "tests/support/SyntheticWave.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ConversionRun : public testing::Test {
+protected:
+    void SetUp() override { shownMessages().clear(); }
+
+    ScratchFolder folder;
+};
+
+std::vector<std::string> loadFilesHere()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+        if (entry.path().extension() == ".tvx")
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+const std::vector<std::string> twoLoadTree = {
+    "tape",
+    "  Load 1",
+    "    Load Format: 2",
+    "    Header Length: 1.00",
+    "    Byte Count:   32",
+    "    Footer Length: 0.26",
+    "    Checksum: cc",
+    "  Load 2",
+    "    Load Format: 1",
+    "    Header Length: 1.00",
+    "    Byte Count:   25",
+    "    Footer Length: 0.25",
+    "    Checksum: e6",
+};
+
+// The load file of the test recording: the loads as the recording holds
+// them, with the lengths the decoder measures at 22050 samples a second.
+// Load 1: a leader of 22050 samples, the sync (105) and the first byte's
+// sample (1), so 22156 samples; its footer 5516 samples, nine 1 bits after
+// the end marker (126) and 1; then half a second of silence. Load 2's
+// header 22149 samples; its footer, the last, runs to the recording's end.
+const char* const twoLoadFile =
+    "<TAVRO format=2 loadCount=2 fileLength=646>                       \n"
+    "\t<LOAD format=2 loadNumber=1 headerLength=1.004807 footerLength=0.255918 gapLength=0.500317 checkSum=0xcc>\n"
+    "\t\t<DATA length=32>\n"
+    "\t\t\t<BASIC>\n"
+    "\t\t\t\t<LINE number=  10>PRINT \"HI\"</LINE>\n"
+    "\t\t\t\t<LINE number=  20>GOTO 10</LINE>\n"
+    "\t\t\t</BASIC>\n"
+    "\t\t\t<HEX address=0010>01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00 <CHAR>................</CHAR></HEX>\n"
+    "\t\t</DATA>\n"
+    "\t</LOAD>\n"
+    "\t<LOAD format=1 loadNumber=2 headerLength=1.004490 footerLength=0.249569 checkSum=0xe6>\n"
+    "\t\t<DATA length=25>\n"
+    "\t\t\t<HEX address=0014>48 45 4c 4c 4f e6                               <CHAR>HELLO.</CHAR></HEX>\n"
+    "\t\t</DATA>\n"
+    "\t</LOAD>\n"
+    "</TAVRO>";
+
+}  // namespace
+
+TEST_F(ConversionRun, DecodesWritesTheLoadFileAndShowsTheTree)
+{
+    writeTwoLoadRecording("tape.wav");
+    testing::internal::CaptureStderr();
+    KettrinDlg dialog;
+    runDialog(dialog, [](Driver& d) {
+        d.start("tape.wav");
+        EXPECT_EQ(d.treeLines(), twoLoadTree);
+        // Nothing expanded or selected: the tree shows its root alone.
+        EXPECT_FALSE(d.tree()->topLevelItem(0)->isExpanded());
+        EXPECT_TRUE(d.tree()->selectedItems().isEmpty());
+
+        // The views hold what the writer wrote: the listing of load 1 and
+        // the hex lines of both loads.
+        EXPECT_EQ(d.listingText(), "010 PRINT \"HI\"\n020 GOTO 10\n");
+        EXPECT_EQ(d.hexDumpText(), "0010 01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00\n"
+                                   "0014 48 45 4c 4c 4f e6\n");
+        // The fields show the last load; every load ends with a report of
+        // 10 seconds of 10.
+        EXPECT_EQ(d.field(IDC_LOAD_NUMBER), "  2");
+        EXPECT_EQ(d.field(IDC_BYTE_COUNT), "0025");
+        EXPECT_EQ(d.field(IDC_READ_CHECKSUM), "e6");
+        EXPECT_EQ(d.field(IDC_CALCULATED_CHECKSUM), "e6");
+        EXPECT_EQ(d.field(IDC_FILE_DURATION), "10.00");
+        EXPECT_EQ(d.progressBar()->maximum(), 10);
+        EXPECT_EQ(d.progressBar()->value(), 10);
+
+        // A second run replaces the tree and the views.
+        writeTwoLoadRecording("again.wav");
+        d.start("again.wav");
+        std::vector<std::string> again = twoLoadTree;
+        again[0] = "again";
+        EXPECT_EQ(d.treeLines(), again);
+        EXPECT_EQ(d.listingText(), "010 PRINT \"HI\"\n020 GOTO 10\n");
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(shownMessages().empty());
+    EXPECT_EQ(readFile("tape.tvx"), twoLoadFile);
+    EXPECT_EQ(readFile("again.tvx"), twoLoadFile);
+}
+
+// The dialog after a run with load 1 selected, for a look at its layout.
+TEST_F(ConversionRun, ScreenshotAfterARun)
+{
+    writeTwoLoadRecording("tape.wav");
+    KettrinDlg dialog;
+    runDialog(dialog, [](Driver& d) {
+        d.start("tape.wav");
+        d.select(d.item("Load 1"));
+        QApplication::processEvents();
+        const QImage shot = d.window()->grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(KETTRIN_SHOTS "/kettrin-after-run.png"));
+    });
+}
+
+// The recording's name is used as typed; the tree's root is it less
+// ".wav", the load file is named after it less ".wav", ".bin" and ".tvx".
+TEST_F(ConversionRun, NamesOfTheRecordingTheTreeAndTheLoadFile)
+{
+    struct Case {
+        std::string typed;
+        std::string root;      // empty: no tree
+        std::string loadFile;  // empty: none written
+        bool decoded;          // whether the recording was decoded at all
+    };
+    const Case cases[] = {
+        {"side1.WAV", "side1", "side1.tvx", true},
+        {"tape.bin.wav", "tape.bin", "tape.tvx", true},
+        {"tape", "tape", "tape.tvx", true},
+        {".wav", "", "", false},
+        {".BIN.wav", "", "", false},
+        // The writer cuts ".bin" once more, which leaves nothing: decoded,
+        // but nothing written.
+        {".bin.tvx.wav", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScratchFolder own;
+        writeTwoLoadRecording(c.typed);
+        shownMessages().clear();
+        testing::internal::CaptureStderr();
+        KettrinDlg dialog;
+        runDialog(dialog, [&c](Driver& d) {
+            d.start(c.typed);
+            if (c.root.empty()) {
+                EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
+            } else {
+                ASSERT_EQ(d.tree()->topLevelItemCount(), 1);
+                EXPECT_EQ(d.tree()->topLevelItem(0)->text(0).toStdString(), c.root);
+                EXPECT_EQ(d.tree()->topLevelItem(0)->childCount(), 2);
+            }
+            EXPECT_EQ(d.field(IDC_LOAD_NUMBER), c.decoded ? "  2" : "");
+        });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.loadFile.empty()) {
+            EXPECT_EQ(errors, "Invalid output .wav file name\n");
+            EXPECT_EQ(shownMessages(), std::vector<std::string>{"Invalid output .wav file name\n"});
+            EXPECT_TRUE(loadFilesHere().empty());
+        } else {
+            EXPECT_EQ(errors, "");
+            EXPECT_EQ(loadFilesHere(), std::vector<std::string>{c.loadFile});
+        }
+    }
+}
+
+// Names that do not fit the 255 characters of the name buffers, the load
+// file's own name included, are refused before anything is decoded.
+TEST_F(ConversionRun, NamesUpTo255Characters)
+{
+    struct Case {
+        std::string recording;
+        std::string refusal;   // empty: taken
+        std::string loadFile;  // when taken
+    };
+    const Case cases[] = {
+        {std::string(251, 'a') + ".wav", "", std::string(251, 'a') + ".tvx"},
+        {std::string(251, 'b'), "", std::string(251, 'b') + ".tvx"},
+        {std::string(256, 'c') + ".wav", "Recording name longer than 255 characters\n", ""},
+        {std::string(252, 'd'), "Load file name longer than 255 characters\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recording.size());
+        if (c.recording.size() <= 255)
+            writeTwoLoadRecording(c.recording);
+        shownMessages().clear();
+        testing::internal::CaptureStderr();
+        KettrinDlg dialog;
+        runDialog(dialog, [&c](Driver& d) {
+            d.start(c.recording);
+            EXPECT_EQ(d.tree()->topLevelItemCount(), c.refusal.empty() ? 1 : 0);
+            EXPECT_EQ(d.field(IDC_LOAD_NUMBER), c.refusal.empty() ? "  2" : "");
+        });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.refusal);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(shownMessages().empty());
+            EXPECT_TRUE(fs::exists(c.loadFile));
+        } else {
+            EXPECT_EQ(shownMessages(), std::vector<std::string>{c.refusal});
+        }
+    }
+}
+
+// The Basic Load Count is the number that begins the combo box's text,
+// chosen from its list or typed; 0 when none does.
+TEST_F(ConversionRun, BasicLoadCountFromTheComboBox)
+{
+    writeTwoLoadRecording("tape.wav");
+    struct Case {
+        const char* name;
+        std::function<void(Driver&)> choose;
+        int count;
+    };
+    const Case cases[] = {
+        {"3 from the list",
+         [](Driver& d) {
+             d.countCombo()->setFocus();
+             QTest::keyClick(d.countCombo(), Qt::Key_Down);  // "1" to "2"
+             QTest::keyClick(d.countCombo(), Qt::Key_Down);  // to "3"
+             EXPECT_EQ(d.countCombo()->currentText(), "3");
+         },
+         3},
+        {"12 typed", [](Driver& d) { d.typeCount("12"); }, 12},
+        {"empty", [](Driver& d) { d.typeCount(""); }, 0},
+        {"not a number", [](Driver& d) { d.typeCount("abc"); }, 0},
+        {"a number and more", [](Driver& d) { d.typeCount(" 7 loads"); }, 7},
+        {"the first 1", [](Driver&) {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KettrinDlg dialog;
+        runDialog(dialog, [&c](Driver& d) {
+            c.choose(d);
+            d.start("tape.wav");
+            // Load 1 is listed only with a count of 1 or more.
+            EXPECT_EQ(d.listingText().empty(), c.count < 1);
+        });
+        EXPECT_EQ(KettrinDlgInspector::loadFile(dialog).getBasicLoadCount(), c.count);
+    }
+}
+
+// A stop bit of 0: the decoder's line on the standard error stream and in a
+// message box; no load file, no tree, empty views.
+TEST_F(ConversionRun, BadStopBitIsShownAndWritesNothing)
+{
+    using SyntheticWave::Signal;
+    Signal().ones(1000).sync().framed(1).bit(0).byte(5).bit(0).ones(100).write("bad.wav");
+    setMessageBoxFunction(nullptr);  // the real box, answered below
+    QString boxText;
+    testing::internal::CaptureStderr();
+    KettrinDlg dialog;
+    runDialog(dialog, [&boxText](Driver& d) {
+        answerNextMessageBox(&boxText);
+        d.start("bad.wav");
+        EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
+        EXPECT_EQ(d.listingText(), "");
+        EXPECT_EQ(d.hexDumpText(), "");
+    });
+    setMessageBoxFunction(recordMessage);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bad stop bit\n");
+    EXPECT_EQ(boxText, "Bad stop bit");
+    EXPECT_TRUE(loadFilesHere().empty());
+}
+
+// A recording that cannot be opened or has no leader tone ends the program
+// with status 1, its line on the standard error stream and, before the end,
+// in a message box (shown here on the standard error stream too).
+TEST_F(ConversionRun, FatalStopsAreShownBeforeTheProgramEnds)
+{
+    std::vector<unsigned char> silence(22050, SyntheticWave::middle);
+    SyntheticWave::write("silent.wav", silence);
+    struct Case {
+        const char* recording;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"missing.wav", "Unable to open missing.wav\n"},
+        {"silent.wav", "Unexpected end of .wav file, unable to synchronize!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recording);
+        auto run = [&c] {
+            setMessageBoxFunction(printMessage);
+            QTimer::singleShot(0, [&c] {
+                Driver d(*dynamic_cast<KettrinDlg*>(theApp.m_pMainWnd));
+                d.start(c.recording);
+            });
+            theApp.InitInstance();
+        };
+        EXPECT_EXIT(run(), testing::ExitedWithCode(1), std::string(c.line) + "message box: " + c.line);
+    }
+}

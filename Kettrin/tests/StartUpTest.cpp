@@ -1,0 +1,193 @@
+// The main dialog as it starts, its system menu and about box, its keys, the
+// file selection, and the application that runs it.
+
+#include <filesystem>
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QMenu>
+#include <QStyle>
+
+#include "Kettrin/Kettrin.h"
+#include "Kettrin/tests/KettrinTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs `act` on the modal dialog of type Dialog once it shows.
+template <class Dialog>
+void whenShown(std::function<void(Dialog&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+}  // namespace
+
+TEST(KettrinDialog, StartsEmptyWithOneBasicLoad)
+{
+    KettrinDlg dialog;
+    runDialog(dialog, [](Driver& d) {
+        EXPECT_EQ(d.window()->windowTitle(), "Kettrin");
+        EXPECT_FALSE(d.window()->windowIcon().isNull());
+        EXPECT_EQ(d.fileNameEdit()->text(), "");
+        // The combo box's list holds 0 to 9 and shows its item "1".
+        QComboBox* combo = d.countCombo();
+        ASSERT_EQ(combo->count(), 10);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(combo->itemText(i), QString::number(i));
+        EXPECT_EQ(combo->currentIndex(), 1);
+        EXPECT_EQ(combo->currentText(), "1");
+        EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
+        EXPECT_EQ(d.listingText(), "");
+        EXPECT_EQ(d.hexDumpText(), "");
+        for (int id : {IDC_FILE_DURATION, IDC_BYTE_COUNT, IDC_LOAD_NUMBER, IDC_READ_CHECKSUM, IDC_CALCULATED_CHECKSUM})
+            EXPECT_EQ(d.field(id), "") << id;
+        // The two views list in the fixed-pitch font, 10 pixels a line.
+        for (QPlainTextEdit* view : {d.listing(), d.hexDump()}) {
+            EXPECT_TRUE(QFontInfo(view->font()).fixedPitch());
+            EXPECT_LE(QFontMetrics(view->font()).height(), 10);
+            EXPECT_FALSE(view->isReadOnly());
+            EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+        }
+    });
+}
+
+TEST(KettrinDialog, SystemMenuEndsWithAboutWhichShowsTheAboutBox)
+{
+    KettrinDlg dialog;
+    runDialog(dialog, [&dialog](Driver&) {
+        CMenu* menu = dialog.GetSystemMenu(false);
+        ASSERT_NE(menu, nullptr);
+        const QList<QAction*> items = menu->menu().actions();
+        ASSERT_GE(items.size(), 2);
+        EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+        QAction* about = items.last();
+        EXPECT_EQ(about->text(), "&About Kettrin...");
+
+        bool shown = false;
+        whenShown<QDialog>([&shown](QDialog& box) {
+            shown = true;
+            EXPECT_EQ(box.windowTitle(), "About Kettrin");
+            QStringList texts;
+            bool icon = false;
+            for (QLabel* label : box.findChildren<QLabel*>()) {
+                texts << label->text();
+                icon = icon || !label->pixmap().isNull();
+            }
+            EXPECT_TRUE(texts.contains("Kettrin Version 1.0"));
+            EXPECT_TRUE(icon);
+            QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
+            ASSERT_EQ(buttons.size(), 1);
+            EXPECT_EQ(buttons[0]->text(), "OK");
+            QTest::mouseClick(buttons[0], Qt::LeftButton);
+        });
+        about->trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(dialog.widget()->isVisible());  // the main dialog goes on
+    });
+}
+
+// Every other system command goes to the framework: Close ends the dialog as
+// Cancel does; so do Escape and the Cancel button.
+TEST(KettrinDialog, CloseEscapeAndCancelEndTheDialog)
+{
+    {
+        KettrinDlg dialog;
+        const int result = runDialog(dialog, [&dialog](Driver&) {
+            dialog.GetSystemMenu(false)->menu().actions().first()->trigger();  // "&Close"
+        });
+        EXPECT_EQ(result, IDCANCEL);
+    }
+    {
+        KettrinDlg dialog;
+        EXPECT_EQ(runDialog(dialog, [](Driver& d) { QTest::keyClick(d.window(), Qt::Key_Escape); }), IDCANCEL);
+    }
+    {
+        KettrinDlg dialog;
+        EXPECT_EQ(runDialog(dialog, [](Driver& d) { d.click(IDCANCEL); }), IDCANCEL);
+    }
+}
+
+TEST(KettrinDialog, SelectFileTakesTheNameAndMovesToItsFolder)
+{
+    ScratchFolder scratch;
+    fs::create_directory("tapes");
+    writeTwoLoadRecording("tapes/side1.wav");
+    const QString chosen = QString::fromStdString((scratch.path() / "tapes" / "side1.wav").string());
+
+    KettrinDlg dialog;
+    runDialog(dialog, [&chosen, &scratch](Driver& d) {
+        whenShown<QFileDialog>([&chosen](QFileDialog& files) {
+            EXPECT_EQ(files.nameFilters().size(), 2);
+            EXPECT_TRUE(files.nameFilters().first().startsWith("WAV Files (*.wav)"));
+            EXPECT_EQ(files.defaultSuffix(), "wav");
+            files.selectFile(chosen);
+            static_cast<QDialog&>(files).accept();  // as its Open button does
+        });
+        d.click(IDC_SELECT_FILE);
+        EXPECT_EQ(d.fileNameEdit()->text(), "side1.wav");
+        EXPECT_EQ(fs::current_path(), fs::canonical(scratch.path() / "tapes"));
+
+        // The recording is read from its folder and the load file written
+        // beside it.
+        d.start();
+        EXPECT_EQ(d.tree()->topLevelItem(0)->text(0), "side1");
+    });
+    EXPECT_TRUE(fs::exists(scratch.path() / "tapes" / "side1.tvx"));
+}
+
+TEST(KettrinDialog, CancelledSelectionKeepsTheName)
+{
+    KettrinDlg dialog;
+    runDialog(dialog, [](Driver& d) {
+        d.typeFileName("typed.wav");
+        whenShown<QFileDialog>([](QFileDialog& files) { files.reject(); });
+        d.click(IDC_SELECT_FILE);
+        EXPECT_EQ(d.fileNameEdit()->text(), "typed.wav");
+    });
+}
+
+TEST(KettrinDialog, EnterStartsARun)
+{
+    ScratchFolder scratch;
+    writeTwoLoadRecording("tape.wav");
+    KettrinDlg dialog;
+    runDialog(dialog, [](Driver& d) {
+        d.typeFileName("tape.wav");
+        QTest::keyClick(d.fileNameEdit(), Qt::Key_Return);
+        EXPECT_EQ(d.tree()->topLevelItemCount(), 1);
+        EXPECT_TRUE(d.window()->isVisible());
+    });
+    EXPECT_TRUE(fs::exists("tape.tvx"));
+}
+
+// The application runs the main dialog modally as its main window and ends
+// the program when it closes; Qt knows the program by its version texts.
+TEST(KettrinApplication, RunsTheMainDialogAndEnds)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* main = dynamic_cast<KettrinDlg*>(theApp.m_pMainWnd);
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(main->widget(), nullptr);
+        shown = main->widget()->isVisible();
+        EXPECT_EQ(QApplication::activeModalWidget(), main->widget());
+        EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+        QTest::keyClick(main->widget(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_EQ(QCoreApplication::applicationName(), "Kettrin");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.0.1");
+    EXPECT_EQ(QCoreApplication::organizationName(), "");
+    EXPECT_EQ(versionString("ProductName"), "Kettrin Application");
+    setMessageBoxFunction(recordMessage);  // as before: InitInstance left the notifier, not the function
+}

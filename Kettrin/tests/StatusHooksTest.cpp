@@ -1,0 +1,221 @@
+// The status hooks: their formats, the progress rule, and the repaint that
+// keeps the dialog drawn while a run goes on.
+
+#include <memory>
+
+#include <QEvent>
+
+#include "Kettrin/StatusBinding.h"
+#include "Kettrin/tests/KettrinTestSupport.h"
+#include "status/StatusHooks.h"
+
+namespace {
+
+// The hooks bound to controls of their own, without a dialog.
+class StatusHooks : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        attach(progressControl, progressBar);
+        for (int i = 0; i < 5; ++i)
+            attach(fieldControls[i], fields[i]);
+        attach(listingControl, listing);
+        attach(dumpControl, dump);
+        StatusBinding::progress = &progressControl;
+        StatusBinding::fileDurationText = &fieldControls[0];
+        StatusBinding::byteCountText = &fieldControls[1];
+        StatusBinding::loadNumberText = &fieldControls[2];
+        StatusBinding::readChecksumText = &fieldControls[3];
+        StatusBinding::calculatedChecksumText = &fieldControls[4];
+        StatusBinding::basicListingEdit = &listingControl;
+        StatusBinding::hexDumpEdit = &dumpControl;
+        StatusBinding::lastProgressPosition = -1.0;
+    }
+
+    void TearDown() override { unbind(); }
+
+    static void unbind()
+    {
+        StatusBinding::statusDialog = nullptr;
+        StatusBinding::progress = nullptr;
+        StatusBinding::fileDurationText = nullptr;
+        StatusBinding::byteCountText = nullptr;
+        StatusBinding::loadNumberText = nullptr;
+        StatusBinding::readChecksumText = nullptr;
+        StatusBinding::calculatedChecksumText = nullptr;
+        StatusBinding::basicListingEdit = nullptr;
+        StatusBinding::hexDumpEdit = nullptr;
+    }
+
+    static void attach(CWnd& control, QWidget& widget) { control.attach(&widget); }
+
+    std::string duration() const { return fields[0].text().toStdString(); }
+    std::string field(int index) const { return fields[index].text().toStdString(); }
+
+    QWidget parent;  // the controls are children, as in a dialog
+    QProgressBar progressBar{&parent};
+    QLabel fields[5] = {QLabel(&parent), QLabel(&parent), QLabel(&parent), QLabel(&parent), QLabel(&parent)};
+    QPlainTextEdit listing{&parent};
+    QPlainTextEdit dump{&parent};
+    CProgressCtrl progressControl;
+    CStatic fieldControls[5];
+    CEdit listingControl;
+    CEdit dumpControl;
+};
+
+}  // namespace
+
+TEST_F(StatusHooks, FieldsShowTheirNumbers)
+{
+    showByteCount(23);
+    EXPECT_EQ(field(1), "0023");
+    showByteCount(12345);
+    EXPECT_EQ(field(1), "12345");
+    showLoadNumber(7);
+    EXPECT_EQ(field(2), "  7");
+    showReadChecksum(10);
+    EXPECT_EQ(field(3), " a");
+    showReadChecksum(0);
+    EXPECT_EQ(field(3), " 0");
+    showCalculatedChecksum(165);
+    EXPECT_EQ(field(4), "a5");
+}
+
+TEST_F(StatusHooks, LinesGoToTheEndOfTheirViews)
+{
+    appendBasicLine(5, "PRINT X");
+    appendBasicLine(1000, "GOTO 10");
+    appendBasicLine(10, "");
+    EXPECT_EQ(listing.toPlainText().toStdString(), "005 PRINT X\n1000 GOTO 10\n010 \n");
+
+    unsigned char data[0x50];
+    for (int i = 0; i < 0x50; ++i)
+        data[i] = static_cast<unsigned char>(i);
+    appendHexLine(data, 0x40, 0x45, 6);
+    // Wherever the user left the caret, a line goes to the end.
+    dumpControl.SetSel(0, 0);
+    appendHexLine(data, 0x0, 0x0f, 16);
+    EXPECT_EQ(dump.toPlainText().toStdString(), "0040 40 41 42 43 44 45\n"
+                                                "0000 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n");
+    EXPECT_TRUE(dump.textCursor().atEnd());
+
+    scrollBasicListingTop();
+    EXPECT_EQ(listing.textCursor().position(), 0);
+    scrollHexDumpTop();
+    EXPECT_EQ(dump.textCursor().position(), 0);
+}
+
+TEST_F(StatusHooks, ProgressShowsOnlyPositionsThatDoNotGoBack)
+{
+    updateProgress(2.3, 83.7);
+    EXPECT_EQ(progressBar.minimum(), 0);
+    EXPECT_EQ(progressBar.maximum(), 83);
+    EXPECT_EQ(progressBar.value(), 3);
+    EXPECT_EQ(duration(), "83.70");
+    updateProgress(2.6, 83.7);
+    EXPECT_EQ(progressBar.value(), 4);
+
+    // Below the last shown position: nothing changes.
+    updateProgress(2.5, 50.0);
+    EXPECT_EQ(progressBar.maximum(), 83);
+    EXPECT_EQ(progressBar.value(), 4);
+    EXPECT_EQ(duration(), "83.70");
+
+    // A negative duration leaves the text; the bar still moves. The same
+    // position is shown again.
+    updateProgress(3.0, -1.0);
+    EXPECT_EQ(duration(), "83.70");
+    updateProgress(3.0, 83.5);
+    EXPECT_EQ(duration(), "83.50");
+
+    // A load's end reports 10 of 10: the bar's position 11 is held to its
+    // range by the bar, and every later report below 10 seconds is dropped.
+    updateProgress(10.0, 10.0);
+    EXPECT_EQ(progressBar.maximum(), 10);
+    EXPECT_EQ(progressBar.value(), 10);
+    EXPECT_EQ(duration(), "10.00");
+    updateProgress(9.9, 83.7);
+    EXPECT_EQ(progressBar.maximum(), 10);
+    EXPECT_EQ(duration(), "10.00");
+}
+
+// Before the first Start nothing is bound, and no hook has an effect.
+TEST_F(StatusHooks, UnboundHooksDoNothing)
+{
+    unbind();
+    const int position = progressBar.value();
+    updateProgress(1.0, 2.0);
+    showByteCount(1);
+    showLoadNumber(1);
+    showReadChecksum(1);
+    showCalculatedChecksum(1);
+    appendBasicLine(10, "REM");
+    const unsigned char data[16] = {};
+    appendHexLine(data, 0, 15, 16);
+    appendToEdit(nullptr, "text");
+    scrollBasicListingTop();
+    scrollHexDumpTop();
+    EXPECT_EQ(progressBar.value(), position);
+    EXPECT_EQ(duration(), "");
+    EXPECT_EQ(field(1), "");
+    EXPECT_EQ(listing.toPlainText(), "");
+    EXPECT_EQ(dump.toPlainText(), "");
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+}  // namespace
+
+// Within a run no events are handled, so an accepted report paints the
+// dialog before it returns, and brings it in front of the user's other
+// windows; a dropped report paints nothing.
+TEST(StatusHooksInARun, AcceptedReportsRepaintTheDialogAtOnce)
+{
+    ScratchFolder folder;
+    writeTwoLoadRecording("tape.wav");
+    auto dialog = std::make_unique<KettrinDlg>();
+    runDialog(*dialog, [](Driver& d) {
+        d.start("tape.wav");  // binds the hooks to this dialog
+        QApplication::processEvents();
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), &other);
+
+        PaintCounter window;
+        PaintCounter bar;
+        d.window()->installEventFilter(&window);
+        d.progressBar()->installEventFilter(&bar);
+        updateProgress(20.0, 30.0);
+        EXPECT_GT(window.paints, 0);
+        EXPECT_GT(bar.paints, 0);
+        EXPECT_EQ(d.progressBar()->maximum(), 30);
+        EXPECT_EQ(d.field(IDC_FILE_DURATION), "30.00");
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), d.window());
+
+        window.paints = 0;
+        updateProgress(5.0, 30.0);
+        EXPECT_EQ(window.paints, 0);
+        d.window()->removeEventFilter(&window);
+        d.progressBar()->removeEventFilter(&bar);
+    });
+    dialog.reset();
+    // The dialog gone, the hooks no longer point at it.
+    EXPECT_EQ(StatusBinding::statusDialog, nullptr);
+    EXPECT_EQ(StatusBinding::progress, nullptr);
+}
