@@ -38,17 +38,8 @@ KettrinDlg::KettrinDlg(CWnd* parent) : CDialog(mainDialogResource(), parent), ba
 
 KettrinDlg::~KettrinDlg()
 {
-    if (StatusBinding::statusDialog != this)
-        return;
-    StatusBinding::statusDialog = nullptr;
-    StatusBinding::progress = nullptr;
-    StatusBinding::fileDurationText = nullptr;
-    StatusBinding::byteCountText = nullptr;
-    StatusBinding::loadNumberText = nullptr;
-    StatusBinding::readChecksumText = nullptr;
-    StatusBinding::calculatedChecksumText = nullptr;
-    StatusBinding::basicListingEdit = nullptr;
-    StatusBinding::hexDumpEdit = nullptr;
+    if (StatusBinding::statusDialog == this)
+        StatusBinding::unbindAll();
 }
 
 // Runs once, when the dialog starts: the edit starts empty and the combo box

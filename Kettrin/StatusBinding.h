@@ -27,4 +27,7 @@ extern CEdit* hexDumpEdit;
 // it are dropped.
 extern double lastProgressPosition;
 
+// Leaves every hook without effect again (the dialog going away, tests).
+void unbindAll();
+
 }  // namespace StatusBinding

@@ -31,6 +31,19 @@ CEdit* basicListingEdit = nullptr;
 CEdit* hexDumpEdit = nullptr;
 double lastProgressPosition = 0.0;
 
+void unbindAll()
+{
+    statusDialog = nullptr;
+    progress = nullptr;
+    fileDurationText = nullptr;
+    byteCountText = nullptr;
+    loadNumberText = nullptr;
+    readChecksumText = nullptr;
+    calculatedChecksumText = nullptr;
+    basicListingEdit = nullptr;
+    hexDumpEdit = nullptr;
+}
+
 }  // namespace StatusBinding
 
 using namespace StatusBinding;

@@ -7,6 +7,7 @@
 #include "loadfile/Error.h"
 #include "tape/BitReader.h"
 #include "tests/support/SyntheticWave.h"
+#include "tests/support/MeasuringState.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -14,16 +15,7 @@ namespace {
 using SyntheticWave::high;
 using SyntheticWave::low;
 
-void resetMeasuringState()
-{
-    CycleReader::previousSample = 0;
-    CycleReader::halfCycleCount = 0;
-    for (int& slot : CycleReader::averageRing)
-        slot = 0;
-    CycleReader::averageNext = 0;
-    CycleReader::averageCount = 0;
-    CycleReader::averageSum = 0;
-}
+
 
 // A tone of alternating high and low half cycles, their lengths taken in turn
 // from the pattern: the level window's quarter second and 400 half cycles.

@@ -8,6 +8,7 @@
 #include "loadfile/Error.h"
 #include "tape/BitReader.h"
 #include "tests/support/SyntheticWave.h"
+#include "tests/support/MeasuringState.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -16,18 +17,6 @@ using SyntheticWave::high;
 using SyntheticWave::low;
 using SyntheticWave::middle;
 
-// The measuring state is shared by the whole process; each test starts from
-// the state a fresh process has, set through the public statics.
-void resetMeasuringState()
-{
-    CycleReader::previousSample = 0;
-    CycleReader::halfCycleCount = 0;
-    for (int& slot : CycleReader::averageRing)
-        slot = 0;
-    CycleReader::averageNext = 0;
-    CycleReader::averageCount = 0;
-    CycleReader::averageSum = 0;
-}
 
 class CycleReaderTest : public testing::Test {
 protected:

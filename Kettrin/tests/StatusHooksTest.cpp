@@ -34,18 +34,7 @@ protected:
 
     void TearDown() override { unbind(); }
 
-    static void unbind()
-    {
-        StatusBinding::statusDialog = nullptr;
-        StatusBinding::progress = nullptr;
-        StatusBinding::fileDurationText = nullptr;
-        StatusBinding::byteCountText = nullptr;
-        StatusBinding::loadNumberText = nullptr;
-        StatusBinding::readChecksumText = nullptr;
-        StatusBinding::calculatedChecksumText = nullptr;
-        StatusBinding::basicListingEdit = nullptr;
-        StatusBinding::hexDumpEdit = nullptr;
-    }
+    static void unbind() { StatusBinding::unbindAll(); }
 
     static void attach(CWnd& control, QWidget& widget) { control.attach(&widget); }
 

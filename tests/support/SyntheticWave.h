@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/TestFiles.h"
+#include "tests/support/WavBytes.h"
 
 namespace SyntheticWave {
 
@@ -18,29 +19,7 @@ inline constexpr unsigned char high = 0xFF;    // +99
 
 inline std::vector<unsigned char> header(int rate, int bits, int channels, std::size_t dataLength)
 {
-    const int blockAlign = bits / 8 * channels;
-    const unsigned byteRate = static_cast<unsigned>(rate * blockAlign);
-    auto put = [](std::vector<unsigned char>& out, unsigned value, int size) {
-        for (int i = 0; i < size; ++i)
-            out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    };
-    std::vector<unsigned char> out;
-    for (char c : std::string("RIFF"))
-        out.push_back(static_cast<unsigned char>(c));
-    put(out, static_cast<unsigned>(dataLength + 36), 4);
-    for (char c : std::string("WAVEfmt "))
-        out.push_back(static_cast<unsigned char>(c));
-    put(out, 16, 4);
-    put(out, 1, 2);
-    put(out, static_cast<unsigned>(channels), 2);
-    put(out, static_cast<unsigned>(rate), 4);
-    put(out, byteRate, 4);
-    put(out, static_cast<unsigned>(blockAlign), 2);
-    put(out, static_cast<unsigned>(bits), 2);
-    for (char c : std::string("data"))
-        out.push_back(static_cast<unsigned char>(c));
-    put(out, static_cast<unsigned>(dataLength), 4);
-    return out;
+    return waveHeader(rate, bits, channels, static_cast<std::uint32_t>(dataLength));
 }
 
 // Writes an 8-bit recording of the given raw values (one per channel value).
