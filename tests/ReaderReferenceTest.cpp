@@ -1,0 +1,423 @@
+// The reader measured against a plain model of its rules.
+//
+// The wave file and the cycle reader take values straight from the cached
+// block and scan half cycles in place. The model here does everything one
+// value at a time from the file's bytes, as the rules read: one byte a read,
+// the position moved on before each, every value compared with the level as
+// a double. Both are driven through the same operations on noisy recordings
+// of every sample width and channel count (calibration, sync, checked and
+// unchecked half cycles, single samples, bits, jumps back across block
+// boundaries, misaligned 16-bit values, the end of the file and reads after
+// it), and must agree after every step, down to the shared measuring state.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "loadfile/Error.h"
+#include "tape/BitReader.h"
+#include "tests/support/MeasuringState.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WavBytes.h"
+
+namespace {
+
+// The measuring state every reader of a process shares.
+struct SharedState {
+    int previousSample = 0;
+    int halfCycleCount = 0;
+    int ring[50] = {};
+    int next = 0;
+    int count = 0;
+    double sum = 0;
+};
+
+class PlainReader {
+public:
+    PlainReader(const std::vector<unsigned char>& bytes, SharedState& shared)
+        : file(bytes), state(shared)
+    {
+        auto le = [&](int at, int size) {
+            std::uint32_t v = 0;
+            for (int i = size - 1; i >= 0; --i)
+                v = v << 8 | file[static_cast<std::size_t>(at + i)];
+            return v;
+        };
+        channels = static_cast<int>(le(22, 2));
+        bytesPerSecond = static_cast<int>(le(28, 4));
+        bytesPerSample = static_cast<int>(le(32, 2));
+        bitsPerSample = static_cast<int>(le(34, 2));
+    }
+
+    unsigned char byteAt(double at)
+    {
+        if (ended || !(at >= 0 && at < static_cast<double>(file.size()))) {
+            ended = true;
+            throw Error::endOfFile();
+        }
+        return file[static_cast<std::size_t>(at)];
+    }
+
+    int readSample()
+    {
+        if (bitsPerSample == 8) {
+            position += 1;
+            const int b = byteAt(position - 1);
+            int r = static_cast<int>((b - 128) / 128.0 * 100);
+            r = r * 100 / 100;
+            return std::clamp(r, -100, 100);
+        }
+        position += 1;
+        const unsigned char low = byteAt(position - 1);
+        position += 1;
+        const unsigned char high = byteAt(position - 1);
+        const int v = static_cast<std::int16_t>(static_cast<std::uint16_t>(high << 8 | low));
+        const double r = v >= 0 ? v / 32767.0 * 100 : v / 32768.0 * 100;
+        return std::clamp(static_cast<int>(r), -100, 100);
+    }
+
+    bool crossed()
+    {
+        const int s = readSample();
+        const int p = state.previousSample;
+        bool result;
+        if (p < level)
+            result = s > level;
+        else if (p > level)
+            result = s < level;
+        else
+            result = s != level;
+        state.previousSample = s;
+        return result;
+    }
+
+    int halfCycleLength(bool check)
+    {
+        const double start = position;
+        const int m = minHalfCycle != 0 ? minHalfCycle : zeroBitLength / 3;
+        for (;;) {
+            if (crossed() && state.halfCycleCount >= m)
+                break;
+            state.halfCycleCount += 1;
+        }
+        if (oneBitLength > 0 && state.halfCycleCount > oneBitLength + zeroBitLength && check) {
+            position = start;
+            throw Error::badWavLength();
+        }
+        const int result = state.halfCycleCount;
+        state.halfCycleCount = 1;
+        return result;
+    }
+
+    int cycleLength()
+    {
+        const int first = halfCycleLength(true);
+        const int second = halfCycleLength(true);
+        return first + second;
+    }
+
+    unsigned char readBits(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int bit = cycleLength() < bitThreshold ? 0 : 1;
+            bitRegister = static_cast<unsigned char>(bitRegister << 1 | bit);
+        }
+        return bitRegister;
+    }
+
+    unsigned char readBit()
+    {
+        bitRegister = 0;
+        return readBits(1);
+    }
+
+    double runningAverage(int value)
+    {
+        if (state.count < 50)
+            state.count += 1;
+        else
+            state.sum -= state.ring[state.next];
+        state.ring[state.next] = value;
+        state.sum += value;
+        state.next = (state.next + 1) % 50;
+        return state.sum / state.count;
+    }
+
+    void calibrate()
+    {
+        level = 0;
+        position = 44;
+        while (44 + bytesPerSecond * 0.25 > position) {
+            level += readSample();
+            position += bytesPerSample * channels;
+        }
+        level = std::floor(level / (bytesPerSecond * 0.5));
+
+        zeroBitLength = 0;
+        double a = 0;
+        for (int run = 0; run < 100;) {
+            const int h = halfCycleLength(false);
+            a = runningAverage(h);
+            const int d = static_cast<int>(std::fabs(h - a));
+            run = d <= 2 ? run + 1 : 0;
+        }
+        oneBitLength = static_cast<int>(std::floor(2 * a + 0.5));
+        zeroBitLength = static_cast<int>(std::floor(a + 0.5));
+        bitThreshold = (zeroBitLength + oneBitLength) / 2;
+        synchronize();
+    }
+
+    void synchronize()
+    {
+        for (;;) {
+            int shortOnes = 0;
+            while (shortOnes < 2) {
+                const int h = halfCycleLength(false);
+                if (2 * h < bitThreshold)
+                    shortOnes += 1;
+                else
+                    shortOnes = 0;
+            }
+            try {
+                readBits(8);
+            } catch (const Error::badWavLength&) {
+                bitRegister = 0;
+            }
+            if (bitRegister == 0xA5) {
+                try {
+                    if (readBit() == 1)
+                        return;
+                } catch (const Error::badWavLength&) {
+                }
+            }
+        }
+    }
+
+    std::vector<unsigned char> file;
+    SharedState& state;
+    bool ended = false;
+    int channels = 0, bytesPerSecond = 0, bytesPerSample = 0, bitsPerSample = 0;
+    double position = 0;
+    double level = 0;
+    int oneBitLength = 0, zeroBitLength = 0, minHalfCycle = 0;
+    double bitThreshold = 0;
+    unsigned char bitRegister = 0;
+};
+
+struct Recording {
+    const char* name;
+    int rate, bits, channels;
+    double offset;  // added to every level: moves the crossing level
+    unsigned seed;
+};
+
+// A noisy tape signal of a little over two blocks: a leader, syncs, random
+// framed bytes with glitches, tone, exact silence on the middle value and
+// stretches of a slow random walk that keeps meeting the crossing level. The
+// channels carry the same signal with noise of their own; a 16-bit file ends
+// with half a value.
+std::vector<unsigned char> noisyTape(const Recording& r)
+{
+    std::mt19937 random(r.seed);
+    auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const int scale = r.rate / 22050;
+    std::vector<double> levels;  // one a frame
+    auto halfCycle = [&](int samples, double value) {
+        for (int i = 0; i < samples; ++i)
+            levels.push_back(value);
+    };
+    auto bit = [&](int value, bool jitter) {
+        const int half = (value != 0 ? 7 : 3) * scale;
+        halfCycle(half + (jitter ? uniform(-1, 1) : 0), -90);
+        if (value == 0)
+            halfCycle(scale, 0);
+        halfCycle(half + (jitter ? uniform(-1, 1) : 0), 90);
+    };
+    auto byte = [&](int value) {
+        bit(0, true);
+        for (int i = 0; i < 8; ++i)
+            bit(value >> i & 1, true);
+        bit(1, true);
+    };
+    auto walk = [&](int frames) {
+        double v = 0;
+        for (int i = 0; i < frames; ++i) {
+            v = std::clamp(v + uniform(-2, 2), -20.0, 20.0);
+            levels.push_back(v);
+        }
+    };
+
+    const int bytesPerFrame = r.bits / 8 * r.channels;
+    for (bool first = true; levels.size() * static_cast<std::size_t>(bytesPerFrame) < 420000;
+         first = false) {
+        for (int i = 0; i < (first ? 1900 : 300); ++i)
+            bit(1, !first || i > 1000);
+        byte(0xA5);
+        for (int i = uniform(20, 200); i > 0; --i) {
+            byte(uniform(0, 255));
+            if (uniform(0, 40) == 0)
+                levels.back() = -levels.back();  // a one-sample glitch
+        }
+        for (int i = uniform(50, 400); i > 0; --i)
+            bit(1, true);
+        if (uniform(0, 1) == 0)
+            halfCycle(uniform(100, 3000) * scale, 0);
+        walk(uniform(200, 2000) * scale);
+    }
+
+    std::vector<unsigned char> data;
+    for (double level : levels) {
+        for (int c = 0; c < r.channels; ++c) {
+            const double v = level == 0 ? r.offset : level + r.offset + uniform(-4, 4);
+            if (r.bits == 8) {
+                data.push_back(static_cast<unsigned char>(
+                    std::clamp(std::lround(v * 1.28 + 128), 0L, 255L)));
+            } else {
+                const long w = std::clamp(std::lround(v * 327.67), -32768L, 32767L);
+                data.push_back(static_cast<unsigned char>(w & 0xFF));
+                data.push_back(static_cast<unsigned char>(w >> 8 & 0xFF));
+            }
+        }
+    }
+    if (r.bits == 16)
+        data.push_back(0x80);
+    std::vector<unsigned char> bytes =
+        waveHeader(r.rate, r.bits, r.channels, static_cast<std::uint32_t>(data.size()));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+// What one operation gave: a value, or which exception.
+enum Outcome { value, endOfFile, badWavLength };
+
+template <typename Operation>
+Outcome run(Operation operation, int& result)
+{
+    try {
+        result = operation();
+        return value;
+    } catch (const Error::endOfFile&) {
+        return endOfFile;
+    } catch (const Error::badWavLength&) {
+        return badWavLength;
+    }
+}
+
+void expectSameState(const BitReader& real, const PlainReader& plain, const SharedState& state)
+{
+    ASSERT_EQ(real.wav.position, plain.position);
+    ASSERT_EQ(CycleReader::previousSample, state.previousSample);
+    ASSERT_EQ(CycleReader::halfCycleCount, state.halfCycleCount);
+    ASSERT_EQ(real.bitRegister, plain.bitRegister);
+}
+
+// Opens both readers on the recording, then drives them through the same
+// random operations until some time after the end of the file.
+void compareOn(const Recording& r, SharedState& state, int minHalfCycle)
+{
+    const std::vector<unsigned char> bytes = noisyTape(r);
+    writeFile("noisy.wav", bytes);
+    BitReader real;
+    real.open("noisy.wav", minHalfCycle, 0);
+    PlainReader plain(bytes, state);
+    plain.minHalfCycle = minHalfCycle;
+    plain.calibrate();
+
+    EXPECT_EQ(real.level, plain.level);
+    EXPECT_EQ(real.oneBitLength, plain.oneBitLength);
+    EXPECT_EQ(real.zeroBitLength, plain.zeroBitLength);
+    EXPECT_EQ(real.bitThreshold, plain.bitThreshold);
+    EXPECT_EQ(CycleReader::averageNext, state.next);
+    EXPECT_EQ(CycleReader::averageCount, state.count);
+    EXPECT_EQ(CycleReader::averageSum, state.sum);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(CycleReader::averageRing[i], state.ring[i]) << i;
+    expectSameState(real, plain, state);
+
+    std::mt19937 random(r.seed + 1);
+    int afterTheEnd = 0;
+    int blockJumpedBack = 0;  // the last block whose start was jumped back over
+    int blockChanges = 0;
+    for (int step = 0; afterTheEnd < 30; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int choice = static_cast<int>(random() % 100);
+        const double at = real.wav.position;
+        const int block = static_cast<int>(at) / WavFile::blockSize;
+        if (choice < 2 || block > blockJumpedBack) {
+            // Back a little, or once a block into the block before, a few
+            // values short of its end (an odd number of bytes half the time).
+            double to = std::max(44.0, at - static_cast<double>(random() % 2000));
+            if (block > blockJumpedBack) {
+                blockJumpedBack = block;
+                to = static_cast<double>(block) * WavFile::blockSize -
+                     static_cast<double>(random() % 64 + 1);
+                ++blockChanges;
+            }
+            real.wav.position = to;
+            plain.position = to;
+            continue;
+        }
+        int realResult = 0;
+        int plainResult = 0;
+        Outcome realOutcome;
+        Outcome plainOutcome;
+        if (choice < 40) {
+            const bool check = choice < 25;
+            realOutcome = run([&] { return real.halfCycleLength(check); }, realResult);
+            plainOutcome = run([&] { return plain.halfCycleLength(check); }, plainResult);
+        } else if (choice < 55) {
+            realOutcome = run([&] { return static_cast<int>(real.crossed()); }, realResult);
+            plainOutcome = run([&] { return static_cast<int>(plain.crossed()); }, plainResult);
+        } else if (choice < 75) {
+            realOutcome = run([&] { return static_cast<int>(real.readBits(1)); }, realResult);
+            plainOutcome = run([&] { return static_cast<int>(plain.readBits(1)); }, plainResult);
+        } else if (choice < 90) {
+            realOutcome = run([&] { return static_cast<int>(real.readByte()); }, realResult);
+            plainOutcome = run([&] { return static_cast<int>(plain.readBits(8)); }, plainResult);
+        } else if (choice < 99) {
+            realOutcome = run([&] { return static_cast<int>(real.readBit()); }, realResult);
+            plainOutcome = run([&] { return static_cast<int>(plain.readBit()); }, plainResult);
+        } else {
+            realOutcome = run([&] { real.synchronize(); return 0; }, realResult);
+            plainOutcome = run([&] { plain.synchronize(); return 0; }, plainResult);
+        }
+        ASSERT_EQ(realOutcome, plainOutcome);
+        if (realOutcome == value) {
+            ASSERT_EQ(realResult, plainResult);
+        }
+        expectSameState(real, plain, state);
+        if (realOutcome == endOfFile)
+            ++afterTheEnd;
+    }
+    EXPECT_EQ(blockChanges, static_cast<int>(bytes.size()) / WavFile::blockSize);
+}
+
+TEST(ReaderReference, FastPathsFollowThePlainRules)
+{
+    ScratchFolder folder;
+    const Recording recordings[] = {
+        {"8-bit mono", 22050, 8, 1, 0, 11},
+        {"16-bit mono, offset", 22050, 16, 1, 30, 12},
+        {"8-bit stereo at 44100 Hz", 44100, 8, 2, -20, 13},
+        {"16-bit stereo", 22050, 16, 2, 10, 14},
+    };
+    // A fresh process's state first; then each recording starts with what
+    // the one before left behind, as in one run of the desktop program.
+    resetMeasuringState();
+    SharedState state;
+    for (const Recording& r : recordings) {
+        SCOPED_TRACE(r.name);
+        compareOn(r, state, 0);
+    }
+    SCOPED_TRACE("shortest half cycle 3");
+    compareOn(recordings[0], state, 3);
+}
+
+}  // namespace
