@@ -9,23 +9,38 @@
 // unchecked half cycles, single samples, bits, jumps back across block
 // boundaries, misaligned 16-bit values, the end of the file and reads after
 // it), and must agree after every step, down to the shared measuring state.
+// A plain decoder on the model, step by step, must then give the same loads,
+// lengths to the last bit, and the same status reports in the same order.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "loadfile/ByteValues.h"
 #include "loadfile/Error.h"
+#include "loadfile/MarbekFile.h"
 #include "tape/BitReader.h"
 #include "tests/support/MeasuringState.h"
+#include "tests/support/RecordingHooks.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WavBytes.h"
 
 namespace {
+
+// A progress report as the recording hooks write it down.
+std::string progressCall(double position, double duration)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "updateProgress %g %g", position, duration);
+    return text;
+}
 
 // The measuring state every reader of a process shares.
 struct SharedState {
@@ -52,15 +67,34 @@ public:
         bytesPerSecond = static_cast<int>(le(28, 4));
         bytesPerSample = static_cast<int>(le(32, 2));
         bitsPerSample = static_cast<int>(le(34, 2));
+        duration = le(24 + file[16], 4) / static_cast<double>(bytesPerSecond);
     }
 
     unsigned char byteAt(double at)
     {
-        if (ended || !(at >= 0 && at < static_cast<double>(file.size()))) {
+        const double size = static_cast<double>(file.size());
+        if (ended || !(at < size)) {
             ended = true;
             throw Error::endOfFile();
         }
+        // The cache: a byte of another block loads that block, and every
+        // load reports the time read so far.
+        const int block = static_cast<int>(std::floor(at / WavFile::blockSize));
+        if (block != currentBlock) {
+            currentBlock = block;
+            reportProgress();
+            if (!(block >= 0 && block * static_cast<double>(WavFile::blockSize) < size)) {
+                ended = true;
+                throw Error::endOfFile();
+            }
+        }
         return file[static_cast<std::size_t>(at)];
+    }
+
+    void reportProgress()
+    {
+        if (hooks != nullptr)
+            hooks->push_back(progressCall((position + 1) / bytesPerSecond, duration));
     }
 
     int readSample()
@@ -200,6 +234,9 @@ public:
 
     std::vector<unsigned char> file;
     SharedState& state;
+    std::vector<std::string>* hooks = nullptr;  // where progress goes, if anywhere
+    int currentBlock = 0;
+    double duration = 0;
     bool ended = false;
     int channels = 0, bytesPerSecond = 0, bytesPerSample = 0, bitsPerSample = 0;
     double position = 0;
@@ -209,18 +246,217 @@ public:
     unsigned char bitRegister = 0;
 };
 
+// A decoded load, as the model keeps it.
+struct PlainLoad {
+    int number = 0;
+    int format = 0;
+    int byteCount = 0;
+    unsigned char checkSum = 0;
+    unsigned char readCheckSum = 0;
+    double header = 1.0;
+    double footer = 0.25;
+    double gap = 0.0;
+    unsigned char data[Load::dataSize] = {};
+};
+
+// The decoder of a whole recording, step by step on the plain reader, as
+// the desktop program runs it: markup file format, format-2 limit 2.
+class PlainDecoder {
+public:
+    PlainDecoder(const std::vector<unsigned char>& bytes, SharedState& state, int minHalfCycle)
+        : reader(bytes, state)
+    {
+        reader.hooks = &hooks;
+        reader.minHalfCycle = minHalfCycle;
+        hooks.push_back(progressCall(1.0 / reader.bytesPerSecond, reader.duration));
+    }
+
+    int decode()
+    {
+        reader.calibrate();
+        headerMark = 45;
+        gapFlag = 1;
+        try {
+            for (int n = 1;; ++n) {
+                hooks.push_back("showLoadNumber " + std::to_string(n));
+                decodeLoad(n);
+            }
+        } catch (const Error::conversionComplete&) {
+            return 0;
+        } catch (const Error::badStopBit&) {
+            return 1;
+        }
+    }
+
+    std::vector<PlainLoad> loads;
+    std::vector<std::string> hooks;
+
+private:
+    double timeSince(std::int32_t mark) const
+    {
+        return (reader.position - mark + 1) / reader.bytesPerSecond;
+    }
+    std::int32_t here() const { return static_cast<std::int32_t>(reader.position); }
+
+    void decodeLoad(int n)
+    {
+        std::int32_t gapMark = here();
+        loads.emplace_back();
+        PlainLoad& load = loads.back();
+        load.header = gapFlag == 0 ? sharedTone : timeSince(headerMark);
+        load.number = n;
+        load.checkSum = 0xA5;
+        load.format = n < 2 ? 2 : 1;
+
+        unsigned char pair[2] = {0, 0};
+        int half = 0;
+        int count = 0;
+        try {
+            for (;;) {
+                unsigned char byte = 0;
+                const bool last = decodeByte(load, count, byte);
+                pair[half] = byte;
+                if (half == 1) {
+                    const int k = static_cast<int>(std::ceil(count / 2.0)) - 1;
+                    if (load.format == 1) {
+                        load.data[2 * k] = reverseBits(pair[0]);
+                        load.data[2 * k + 1] = reverseBits(pair[1]);
+                    } else {
+                        interleaveBits(pair[0], pair[1], &load.data[k], &load.data[4096 + k]);
+                    }
+                }
+                half = half == 0 ? 1 : 0;
+                hooks.push_back("showCalculatedChecksum " + std::to_string(0xFF - load.checkSum));
+                hooks.push_back("showByteCount " + std::to_string(count));
+                if (last)
+                    break;
+            }
+        } catch (const Error::loadComplete&) {
+        }
+        hooks.push_back("showReadChecksum " + std::to_string(load.readCheckSum));
+        load.checkSum = static_cast<unsigned char>(0xFF - load.checkSum);
+        load.byteCount = count;
+        if (load.format != 1) {
+            const int k = static_cast<int>(std::ceil(count / 2.0));
+            for (int i = 0; i <= k; ++i)
+                if (4096 + i < Load::dataSize)
+                    load.data[k + i] = load.data[4096 + i];
+        }
+
+        double footer = readFooter();
+        if (gapFlag == 0) {
+            footer = footer / 2;
+            sharedTone = footer;
+        }
+        load.footer = footer;
+        hooks.push_back(progressCall(10.0, 10.0));
+
+        if (gapFlag == 1) {
+            searchGap(load, gapMark);
+            try {
+                reader.synchronize();
+            } catch (const Error::endOfFile&) {
+                throw Error::conversionComplete();
+            }
+        }
+    }
+
+    bool decodeByte(PlainLoad& load, int& count, unsigned char& byte)
+    {
+        byte = 0;
+        try {
+            if (count == 0 && reader.readBit() == 1)
+                throw Error::loadComplete();
+            byte = reader.readBits(8);
+            if (reader.readBit() == 0)
+                throw Error::badStopBit();
+            if (reader.readBit() == 1) {
+                load.readCheckSum = reverseBits(byte);
+                return true;
+            }
+            load.checkSum = static_cast<unsigned char>((load.checkSum + reverseBits(byte)) % 256);
+            count = count + 1;
+            return false;
+        } catch (const Error::endOfFile&) {
+            throw Error::loadComplete();
+        } catch (const Error::badWavLength&) {
+            throw Error::loadComplete();
+        }
+    }
+
+    double readFooter()
+    {
+        gapFlag = 1;
+        const std::int32_t mark = here();
+        try {
+            while (reader.readBit() != 0) {
+            }
+            if (reader.readBits(8) == 0xA5) {
+                if (reader.readBit() == 1)
+                    gapFlag = 0;
+                else
+                    throw Error::badStopBit();
+            }
+        } catch (const Error::endOfFile&) {
+        } catch (const Error::badWavLength&) {
+        }
+        return timeSince(mark);
+    }
+
+    void searchGap(PlainLoad& load, std::int32_t& gapMark)
+    {
+        headerMark = here();
+        gapMark = here();
+        try {
+            int reads = 0;
+            while (reads < 10) {
+                if (reader.readBits(1) == 0xFF) {
+                    reads = reads + 1;
+                } else {
+                    headerMark = here();
+                    reads = 0;
+                }
+            }
+        } catch (const Error::badWavLength&) {
+            int skip = 0;
+            const int limit = reader.minHalfCycle != 0 ? reader.minHalfCycle
+                                                       : reader.zeroBitLength / 3;
+            try {
+                for (;;) {
+                    if (reader.crossed() && skip >= limit)
+                        break;
+                    skip = skip + 1;
+                }
+            } catch (const Error::endOfFile&) {
+                return;
+            }
+            headerMark = here();
+        } catch (const Error::endOfFile&) {
+        }
+        load.gap = timeSince(gapMark) - timeSince(headerMark);
+    }
+
+    PlainReader reader;
+    std::int32_t headerMark = 0;
+    unsigned char gapFlag = 1;
+    double sharedTone = 0;
+};
+
 struct Recording {
     const char* name;
     int rate, bits, channels;
     double offset;  // added to every level: moves the crossing level
     unsigned seed;
+    // Whole loads with their check sums, ended by the end marker; else
+    // random framed bytes with glitches.
+    bool loads = false;
 };
 
-// A noisy tape signal of a little over two blocks: a leader, syncs, random
-// framed bytes with glitches, tone, exact silence on the middle value and
-// stretches of a slow random walk that keeps meeting the crossing level. The
-// channels carry the same signal with noise of their own; a 16-bit file ends
-// with half a value.
+// A noisy tape signal of a little over two blocks: a leader, syncs, loads or
+// random framed bytes with glitches, tone, exact silence on the middle value
+// and stretches of a slow random walk that keeps meeting the crossing level.
+// The channels carry the same signal with noise of their own; the last load
+// may be cut short, and a 16-bit file ends with half a value.
 std::vector<unsigned char> noisyTape(const Recording& r)
 {
     std::mt19937 random(r.seed);
@@ -260,17 +496,36 @@ std::vector<unsigned char> noisyTape(const Recording& r)
         for (int i = 0; i < (first ? 1900 : 300); ++i)
             bit(1, !first || i > 1000);
         byte(0xA5);
-        for (int i = uniform(20, 200); i > 0; --i) {
-            byte(uniform(0, 255));
-            if (uniform(0, 40) == 0)
-                levels.back() = -levels.back();  // a one-sample glitch
+        if (r.loads) {
+            unsigned sum = 0xA5;
+            const int count = uniform(0, 1) == 0 ? uniform(0, 3) : uniform(4, 300);
+            for (int i = 0; i < count; ++i) {
+                const int value = uniform(0, 255);
+                byte(value);
+                sum += static_cast<unsigned>(value);
+            }
+            byte(static_cast<int>(0xFF - (sum & 0xFF)));
+            // The end marker; after an even count, the filler and its stop bit.
+            for (int i = count % 2 == 0 ? 10 : 1; i > 0; --i)
+                bit(1, true);
+        } else {
+            for (int i = uniform(20, 200); i > 0; --i) {
+                byte(uniform(0, 255));
+                if (uniform(0, 40) == 0)
+                    levels.back() = -levels.back();  // a one-sample glitch
+            }
         }
         for (int i = uniform(50, 400); i > 0; --i)
             bit(1, true);
-        if (uniform(0, 1) == 0)
+        const int between = uniform(0, 3);  // what lies between two loads
+        if (between == 0)
+            continue;  // nothing: the footer runs into the next leader
+        if (between != 1)
             halfCycle(uniform(100, 3000) * scale, 0);
+        if (between != 2)
         walk(uniform(200, 2000) * scale);
     }
+    levels.resize(levels.size() - static_cast<std::size_t>(uniform(0, 4000) * scale));
 
     std::vector<unsigned char> data;
     for (double level : levels) {
@@ -399,7 +654,7 @@ void compareOn(const Recording& r, SharedState& state, int minHalfCycle)
     EXPECT_EQ(blockChanges, static_cast<int>(bytes.size()) / WavFile::blockSize);
 }
 
-TEST(ReaderReference, FastPathsFollowThePlainRules)
+TEST(TapeReaderReference, FastPathsFollowThePlainRules)
 {
     ScratchFolder folder;
     const Recording recordings[] = {
@@ -418,6 +673,62 @@ TEST(ReaderReference, FastPathsFollowThePlainRules)
     }
     SCOPED_TRACE("shortest half cycle 3");
     compareOn(recordings[0], state, 3);
+}
+
+// Whole decodings: every load to the last bit of its lengths, and every
+// status report in order, as the model gives them.
+TEST(TapeReaderReference, DecoderFollowsThePlainSteps)
+{
+    ScratchFolder folder;
+    const Recording recordings[] = {
+        {"8-bit mono", 22050, 8, 1, 0, 21, true},
+        {"16-bit mono, offset", 22050, 16, 1, 30, 22, true},
+        {"8-bit stereo at 44100 Hz", 44100, 8, 2, -20, 23, true},
+        {"16-bit stereo at 44100 Hz", 44100, 16, 2, 10, 24, true},
+        {"8-bit mono, glitches", 22050, 8, 1, 0, 25, false},
+        {"16-bit mono, glitches", 22050, 16, 1, -10, 26, false},
+    };
+    resetMeasuringState();
+    SharedState state;
+    int loadsCompared = 0;
+    for (const Recording& r : recordings) {
+        for (int minHalfCycle : {0, 2}) {
+            SCOPED_TRACE(std::string(r.name) + ", shortest half cycle " +
+                         std::to_string(minHalfCycle));
+            const std::vector<unsigned char> bytes = noisyTape(r);
+            writeFile("noisy.wav", bytes);
+            PlainDecoder plain(bytes, state, minHalfCycle);
+            const int expected = plain.decode();
+
+            MarbekFile file;
+            file.setFileFormat(2);
+            file.setFormatTwoLimit(2);
+            file.setMinHalfCycle(minHalfCycle);
+            RecordingHooks::clear();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(file.decode("noisy.wav"), expected);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), expected == 1 ? "Bad stop bit\n" : "");
+
+            EXPECT_EQ(RecordingHooks::calls(), plain.hooks);
+            ASSERT_EQ(file.getLoadCount(), static_cast<int>(plain.loads.size()));
+            for (int i = 0; i < file.getLoadCount(); ++i) {
+                SCOPED_TRACE("load " + std::to_string(i + 1));
+                const Load& real = *file.getLoad(i);
+                const PlainLoad& model = plain.loads[static_cast<std::size_t>(i)];
+                EXPECT_EQ(real.getLoadNumber(), model.number);
+                EXPECT_EQ(real.getFormat(), model.format);
+                EXPECT_EQ(real.getByteCount(), model.byteCount);
+                EXPECT_EQ(real.getCheckSum(), model.checkSum);
+                EXPECT_EQ(real.getReadCheckSum(), model.readCheckSum);
+                EXPECT_EQ(real.getHeaderLength(), model.header);
+                EXPECT_EQ(real.getFooterLength(), model.footer);
+                EXPECT_EQ(real.getGapLength(), model.gap);
+                EXPECT_EQ(0, std::memcmp(real.data, model.data, sizeof model.data));
+            }
+            loadsCompared += file.getLoadCount();
+        }
+    }
+    EXPECT_GT(loadsCompared, 100);
 }
 
 }  // namespace
