@@ -167,6 +167,10 @@ TEST(CProgressCtrl, SixteenBitRangeAndClampedPosition)
         EXPECT_EQ(bar.SetPos(4), 3);
         EXPECT_EQ(bar.SetPos(84), 4);  // one past the end stays at the end
         EXPECT_EQ(bar.GetPos(), 83);
+        bar.SetRange(0, 10);  // a shorter recording: the bar stays full
+        EXPECT_EQ(bar.GetPos(), 10);
+        bar.SetRange(0, 83);
+        EXPECT_EQ(bar.GetPos(), 10);
 
         const int longTape = 40000;
         bar.SetRange(0, static_cast<short>(longTape));
