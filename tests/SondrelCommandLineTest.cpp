@@ -163,12 +163,15 @@ TEST(SondrelCommandLine, Faults)
         {{".BIN"}, banner, "Invalid output .wav filename\n"},
         {{"cut.tvx"}, banner, "Unexpected end of input reached\n"},
         {{"missing.tvx"}, banner, "Unable to open missing.tvx\n"},
+        {{"-v0", "-h", "inf", "one.tvx"}, "",
+         "The loads' lengths make a recording longer than the 2147483647 bytes of a .wav file\n"},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
         writeFile("in.tvx", simpleFile());
         writeFile(".BIN", simpleFile());
         writeFile("cut.tvx", simpleFile().substr(0, 60));
+        writeFile("one.tvx", tavroFile({binaryLoad(1, 100, 25, {}, 0)}));  // HEADER element
         ProgramRun run = sondrel(c.arguments);
         SCOPED_TRACE(c.err);
         EXPECT_EQ(run.status, 1);
@@ -268,4 +271,17 @@ TEST(SondrelCommandLine, LengthOverridesReplaceElementLengthsOnly)
     ASSERT_EQ(loads.size(), 2u);
     EXPECT_EQ(loads[0].leader, TapeSignal::toneBits(0.01));
     EXPECT_EQ(loads[1].leader, TapeSignal::toneBits(0.02));
+}
+
+TEST(SondrelCommandLine, RecordingThatCannotBeWrittenIsNoSuccess)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile());
+    std::filesystem::create_symlink("/dev/full", "full.wav");
+    ProgramRun run = sondrel({"-w", "full", "in.tvx"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Unable to write full.wav\n");
+    EXPECT_EQ(run.out.find("Successfully"), std::string::npos);
 }
