@@ -707,7 +707,8 @@ TEST(TapeReaderReference, DecoderFollowsThePlainSteps)
             RecordingHooks::clear();
             testing::internal::CaptureStderr();
             EXPECT_EQ(file.decode("noisy.wav"), expected);
-            EXPECT_EQ(testing::internal::GetCapturedStderr(), expected == 1 ? "Bad stop bit\n" : "");
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      expected == 1 ? "Bad stop bit\n" : "");
 
             EXPECT_EQ(RecordingHooks::calls(), plain.hooks);
             ASSERT_EQ(file.getLoadCount(), static_cast<int>(plain.loads.size()));
