@@ -32,7 +32,7 @@ constexpr double sampleTime = 1.0 / 22050;  // the signal's own unit at any rate
 constexpr double bitTime = 14 * sampleTime;
 constexpr int syncSamples = 105;
 
-struct LoadSpec {
+struct LoadPlan {
     int count;
     double gap;
     double header = 0.4;
@@ -102,7 +102,7 @@ int toneBits(double seconds, int rate, int bits, int channels)
 struct Case {
     int rate, bits, channels;
     int formatTwoLimit;  // loads numbered below it are format 2
-    std::vector<LoadSpec> loads;
+    std::vector<LoadPlan> loads;
 };
 
 class TapeRoundTrip : public testing::TestWithParam<Case> {
@@ -116,13 +116,13 @@ std::unique_ptr<MarbekFile> writeAndDecode(const Case& c, std::vector<TapeLoad>&
     {
         auto writer = std::make_unique<MarbekFile>();
         for (std::size_t i = 0; i < c.loads.size(); ++i) {
-            const LoadSpec& spec = c.loads[i];
-            tapes.push_back(tapeLoad(spec.count, static_cast<unsigned>(i + 1) * 7919u));
+            const LoadPlan& plan = c.loads[i];
+            tapes.push_back(tapeLoad(plan.count, static_cast<unsigned>(i + 1) * 7919u));
             const int format = static_cast<int>(i) + 1 < c.formatTwoLimit ? 2 : 1;
             Load load = layout(tapes.back(), format);
-            load.setHeaderLength(i == 0 ? 1.0 : spec.header);
-            load.setFooterLength(spec.footer);
-            load.setGapLength(spec.gap);
+            load.setHeaderLength(i == 0 ? 1.0 : plan.header);
+            load.setFooterLength(plan.footer);
+            load.setGapLength(plan.gap);
             MarbekFileInspector::loads(*writer).push_back(load);
         }
         writer->writeWav("roundtrip.wav", c.rate, c.bits, c.channels);
@@ -147,25 +147,25 @@ TEST_P(TapeRoundTrip, DecodesWhatWasWritten)
     };
     for (std::size_t i = 0; i < c.loads.size(); ++i) {
         SCOPED_TRACE("load " + std::to_string(i + 1));
-        const LoadSpec& spec = c.loads[i];
+        const LoadPlan& plan = c.loads[i];
         const Load& decoded = *file->getLoad(static_cast<int>(i));
         const int format = static_cast<int>(i) + 1 < c.formatTwoLimit ? 2 : 1;
         const Load expected = layout(tapes[i], format);
 
         EXPECT_EQ(decoded.getLoadNumber(), static_cast<int>(i) + 1);
         EXPECT_EQ(decoded.getFormat(), format);
-        EXPECT_EQ(decoded.getByteCount(), spec.count);
+        EXPECT_EQ(decoded.getByteCount(), plan.count);
         EXPECT_EQ(decoded.getCheckSum(), tapes[i].checkSum);
         EXPECT_EQ(decoded.getReadCheckSum(), tapes[i].checkSum);
-        const int stored = format == 1 ? spec.count + spec.count % 2 : 2 * ((spec.count + 1) / 2);
+        const int stored = format == 1 ? plan.count + plan.count % 2 : 2 * ((plan.count + 1) / 2);
         int differences = 0;
         for (int b = 0; b < stored; ++b)
             differences += decoded.data[b] != expected.data[b];
         EXPECT_EQ(differences, 0);
 
         // Bits between the end marker and the end of the last pair.
-        const int extra = spec.count % 2 == 0 ? 9 : -1;
-        const double footer = (toneBits(spec.footer, c.rate, c.bits, c.channels) + extra) * bitTime;
+        const int extra = plan.count % 2 == 0 ? 9 : -1;
+        const double footer = (toneBits(plan.footer, c.rate, c.bits, c.channels) + extra) * bitTime;
         const bool last = i + 1 == c.loads.size();
         if (i == 0) {
             EXPECT_NEAR(decoded.getHeaderLength(), (header(0) * 14 + syncSamples + 1) * sampleTime,
@@ -174,9 +174,9 @@ TEST_P(TapeRoundTrip, DecodesWhatWasWritten)
         if (last) {
             // The recording ends in the footer or in the silence after it:
             // the footer runs to the end, and no gap is measured.
-            EXPECT_NEAR(decoded.getFooterLength(), footer + spec.gap, bitTime);
+            EXPECT_NEAR(decoded.getFooterLength(), footer + plan.gap, bitTime);
             EXPECT_EQ(decoded.getGapLength(), 0.0);
-        } else if (spec.gap == 0) {
+        } else if (plan.gap == 0) {
             const double shared =
                 (footer + header(i + 1) * bitTime + (syncSamples + 1) * sampleTime) / 2;
             EXPECT_NEAR(decoded.getFooterLength(), shared, near);
@@ -184,7 +184,7 @@ TEST_P(TapeRoundTrip, DecodesWhatWasWritten)
             EXPECT_EQ(decoded.getGapLength(), 0.0);
         } else {
             EXPECT_NEAR(decoded.getFooterLength(), footer, bitTime);
-            EXPECT_NEAR(decoded.getGapLength(), spec.gap, bitTime);
+            EXPECT_NEAR(decoded.getGapLength(), plan.gap, bitTime);
             EXPECT_NEAR(file->getLoad(static_cast<int>(i) + 1)->getHeaderLength(),
                         header(i + 1) * bitTime + syncSamples * sampleTime, bitTime);
         }
