@@ -14,8 +14,10 @@
 // "|code|" in decimal; tokenising turns every entry text back into its byte
 // except "|0|", which stays three characters.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #include "loadfile/ByteValues.h"
@@ -86,6 +88,16 @@ private:
     char* tail;
 };
 
+// order = the codes 0 .. 255 sorted by their table texts, in byte order
+// (strcmp compares as unsigned char, as strncmp does in findToken).
+void sortByText(const char table[256][MarbekFile::tokenTextSize], unsigned char order[256])
+{
+    std::iota(order, order + 256, 0);
+    std::sort(order, order + 256, [table](unsigned char a, unsigned char b) {
+        return std::strcmp(table[a], table[b]) < 0;
+    });
+}
+
 }  // namespace
 
 void MarbekFile::buildKeywordTables()
@@ -110,6 +122,8 @@ void MarbekFile::buildKeywordTables()
         std::snprintf(quotedTable[c], tokenTextSize, "|%d|", c);
         std::memcpy(keywordTable[c], quotedTable[c], tokenTextSize);
     }
+    sortByText(keywordTable, keywordOrder);
+    sortByText(quotedTable, quotedOrder);
 }
 
 int MarbekFile::nextBasicLine(const unsigned char* data, int* number, char* text)
@@ -151,9 +165,39 @@ int MarbekFile::nextBasicLine(const unsigned char* data, int* number, char* text
     }
 }
 
+// The entries that begin with the candidate decide: more than one, or one
+// longer than the candidate, gives -1 (keep reading); exactly one equal to it
+// gives its code; none gives 0. `order` lists the table's codes sorted by
+// their texts, where the entries that begin with the candidate form one run,
+// so a binary search of some eight comparisons replaces a look at all 256.
 int MarbekFile::findToken(const char* candidate, const char table[256][tokenTextSize])
 {
-    std::size_t length = std::strlen(candidate);
+    const unsigned char* order = table == keywordTable  ? keywordOrder
+                                 : table == quotedTable ? quotedOrder
+                                                        : nullptr;
+    const std::size_t length = std::strlen(candidate);
+    if (order == nullptr)
+        return scanForToken(candidate, length, table);
+
+    // Along the sorted texts strncmp against the candidate is negative, then
+    // 0 for the run that begins with it, then positive.
+    auto compare = [&](unsigned char code) { return std::strncmp(table[code], candidate, length); };
+    const unsigned char* end = order + 256;
+    const unsigned char* first =
+        std::partition_point(order, end, [&](unsigned char code) { return compare(code) < 0; });
+    if (first == end || compare(*first) != 0)
+        return 0;  // no entry begins with it
+    if (first + 1 != end && compare(first[1]) == 0)
+        return -1;  // several entries begin with it
+    if (length < std::strlen(table[*first]))
+        return -1;  // only a longer entry begins with it: keep reading
+    return *first;
+}
+
+// The same rule by a look at every entry, for a table without a sorted order.
+int MarbekFile::scanForToken(const char* candidate, std::size_t length,
+                             const char table[256][tokenTextSize])
+{
     int matches = 0;
     int index = 0;
     for (int e = 0; e < 256; ++e) {
@@ -165,8 +209,8 @@ int MarbekFile::findToken(const char* candidate, const char table[256][tokenText
     if (matches > 1)
         return -1;
     if (matches == 1 && length < std::strlen(table[index]))
-        return -1;  // only a longer entry begins with it: keep reading
-    return index;   // the entry it equals, or 0 when none begins with it
+        return -1;
+    return index;  // the entry it equals, or 0 when none begins with it
 }
 
 int MarbekFile::tokeniseLine(unsigned char* out, int* position, int number, const char* text)

@@ -176,6 +176,8 @@ private:
     friend struct MarbekFileInspector;  // unit tests read fields without accessors
 
     void buildKeywordTables();
+    static int scanForToken(const char* candidate, std::size_t length,
+                            const char table[256][tokenTextSize]);
     // Reader steps that the element handlers share (see the reader's file).
     int readByteOrEnd();
     void writeScreenText(int loadNumber, double length);
@@ -229,6 +231,10 @@ private:
     char bitmapFileName[textSize] = {};
     unsigned char* currentData = nullptr;
     bool readEndByte = false;
+    // The codes of each keyword table sorted by their texts (byte order), so
+    // that the entries beginning with a candidate form one run (findToken).
+    unsigned char keywordOrder[256] = {};
+    unsigned char quotedOrder[256] = {};
     LoadFileInput inputBytes;  // the reader's buffer over `input`
     // The writer's working buffers: the text or bytes of the element being
     // written (handed to the stream whole), and one listed BASIC line.
