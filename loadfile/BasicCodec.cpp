@@ -88,14 +88,23 @@ private:
     char* tail;
 };
 
-// order = the codes 0 .. 255 sorted by their table texts, in byte order
-// (strcmp compares as unsigned char, as strncmp does in findToken).
-void sortByText(const char table[256][MarbekFile::tokenTextSize], unsigned char order[256])
+// The codes 0 .. 255 sorted by their table texts in byte order (strcmp
+// compares as unsigned char, as strncmp does in findToken), and the start of
+// each first byte's run in that order.
+void indexByText(const char table[256][MarbekFile::tokenTextSize], unsigned char order[256],
+                 unsigned short firstByteStart[257])
 {
     std::iota(order, order + 256, 0);
     std::sort(order, order + 256, [table](unsigned char a, unsigned char b) {
         return std::strcmp(table[a], table[b]) < 0;
     });
+    int at = 0;
+    for (int c = 0; c < 256; ++c) {
+        firstByteStart[c] = static_cast<unsigned short>(at);
+        while (at < 256 && static_cast<unsigned char>(table[order[at]][0]) == c)
+            ++at;
+    }
+    firstByteStart[256] = 256;
 }
 
 }  // namespace
@@ -122,8 +131,8 @@ void MarbekFile::buildKeywordTables()
         std::snprintf(quotedTable[c], tokenTextSize, "|%d|", c);
         std::memcpy(keywordTable[c], quotedTable[c], tokenTextSize);
     }
-    sortByText(keywordTable, keywordOrder);
-    sortByText(quotedTable, quotedOrder);
+    indexByText(keywordTable, keywordIndex.order, keywordIndex.firstByteStart);
+    indexByText(quotedTable, quotedIndex.order, quotedIndex.firstByteStart);
 }
 
 int MarbekFile::nextBasicLine(const unsigned char* data, int* number, char* text)
@@ -167,24 +176,31 @@ int MarbekFile::nextBasicLine(const unsigned char* data, int* number, char* text
 
 // The entries that begin with the candidate decide: more than one, or one
 // longer than the candidate, gives -1 (keep reading); exactly one equal to it
-// gives its code; none gives 0. `order` lists the table's codes sorted by
-// their texts, where the entries that begin with the candidate form one run,
-// so a binary search of some eight comparisons replaces a look at all 256.
+// gives its code; none gives 0. The table's index lists its codes sorted by
+// their texts, where the entries that begin with the candidate form one run
+// inside the run of its first byte, so a binary search there replaces a look
+// at all 256 entries.
 int MarbekFile::findToken(const char* candidate, const char table[256][tokenTextSize])
 {
-    const unsigned char* order = table == keywordTable  ? keywordOrder
-                                 : table == quotedTable ? quotedOrder
-                                                        : nullptr;
+    const TokenIndex* index = table == keywordTable  ? &keywordIndex
+                              : table == quotedTable ? &quotedIndex
+                                                     : nullptr;
     const std::size_t length = std::strlen(candidate);
-    if (order == nullptr)
+    if (index == nullptr)
         return scanForToken(candidate, length, table);
 
+    const unsigned char* begin = index->order;
+    const unsigned char* end = index->order + 256;
+    if (length > 0) {
+        const auto firstByte = static_cast<unsigned char>(candidate[0]);
+        begin = index->order + index->firstByteStart[firstByte];
+        end = index->order + index->firstByteStart[firstByte + 1];
+    }
     // Along the sorted texts strncmp against the candidate is negative, then
     // 0 for the run that begins with it, then positive.
     auto compare = [&](unsigned char code) { return std::strncmp(table[code], candidate, length); };
-    const unsigned char* end = order + 256;
     const unsigned char* first =
-        std::partition_point(order, end, [&](unsigned char code) { return compare(code) < 0; });
+        std::partition_point(begin, end, [&](unsigned char code) { return compare(code) < 0; });
     if (first == end || compare(*first) != 0)
         return 0;  // no entry begins with it
     if (first + 1 != end && compare(first[1]) == 0)
