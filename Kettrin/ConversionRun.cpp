@@ -127,24 +127,25 @@ void KettrinDlg::convert(const char* recordingName, const char* baseName, char* 
 }
 
 // The root with the base name, an item "Load n" per load and five items of
-// its values under each; nothing expanded or selected.
+// its values under each, every item behind its siblings; nothing expanded
+// or selected.
 void KettrinDlg::fillTree(const char* baseName)
 {
-    const HTREEITEM root = loadTree.InsertItem(baseName, TVI_ROOT, TVI_LAST);
+    const HTREEITEM root = loadTree.InsertItem(baseName, TVI_ROOT);
     char text[64];  // a length of any size is cut, never overrun
     for (int i = 0; i < loadFile.getLoadCount(); ++i) {
         const Load& load = *loadFile.getLoad(i);
         std::snprintf(text, sizeof text, "Load %d", load.getLoadNumber());
-        const HTREEITEM item = loadTree.InsertItem(text, root, TVI_LAST);
+        const HTREEITEM item = loadTree.InsertItem(text, root);
         std::snprintf(text, sizeof text, "Load Format: %d", load.getFormat());
-        loadTree.InsertItem(text, item, TVI_LAST);
+        loadTree.InsertItem(text, item);
         std::snprintf(text, sizeof text, "Header Length: %4.2f", load.getHeaderLength());
-        loadTree.InsertItem(text, item, TVI_LAST);
+        loadTree.InsertItem(text, item);
         std::snprintf(text, sizeof text, "Byte Count: %4d", load.getByteCount());
-        loadTree.InsertItem(text, item, TVI_LAST);
+        loadTree.InsertItem(text, item);
         std::snprintf(text, sizeof text, "Footer Length: %4.2f", load.getFooterLength());
-        loadTree.InsertItem(text, item, TVI_LAST);
+        loadTree.InsertItem(text, item);
         std::snprintf(text, sizeof text, "Checksum: %2x", static_cast<unsigned>(load.getCheckSum()));
-        loadTree.InsertItem(text, item, TVI_LAST);
+        loadTree.InsertItem(text, item);
     }
 }

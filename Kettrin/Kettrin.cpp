@@ -8,7 +8,7 @@
 KettrinApp theApp;
 
 // No name of its own: Qt's comes from the version texts (loadResources).
-KettrinApp::KettrinApp() : CWinApp(nullptr) {}
+KettrinApp::KettrinApp() = default;
 
 bool KettrinApp::InitInstance()
 {

@@ -107,12 +107,12 @@ void KettrinDlg::OnSysCommand(unsigned id, long parameter)
     }
 }
 
-// The file dialog leaves the current folder at the chosen recording's
-// folder, so the bare name in the edit opens it, and the load file is
-// written beside it.
+// An open dialog with no first name and no parent. It leaves the current
+// folder at the chosen recording's folder, so the bare name in the edit
+// opens it, and the load file is written beside it.
 void KettrinDlg::OnSelectFile()
 {
-    CFileDialog files(true, ".wav", nullptr, 0, recordingFilter, nullptr);
+    CFileDialog files(".wav", recordingFilter);
     if (files.DoModal() == IDOK)
         fileNameEdit.SetWindowText(files.GetFileName());
 }

@@ -105,6 +105,42 @@ struct TapeLayout {
     int half;       // h: where the second half begins (formats 2 and 3)
 };
 
+// The tone timers count from a signed 32-bit mark, so every position of a
+// recording must stay within 2^31 - 1 bytes (and so within what the header's
+// 32-bit sizes hold). The lengths of a load come unbounded from the load file
+// and the command line: a leader of 1e30 seconds would go on writing after
+// the disk is full. A recording that cannot fit is refused before any file
+// is created.
+constexpr double maxRecordingBytes = 2147483647.0;
+
+// Bytes a second of a recording in the given format; 0 for a format that
+// the wave writer refuses (it says so itself when the file is opened).
+double bytesPerSecondOf(int rate, int bits, int channelCount)
+{
+    if ((rate != 22050 && rate != 44100) || (bits != 8 && bits != 16) ||
+        (channelCount != 1 && channelCount != 2))
+        return 0;
+    return static_cast<double>(rate) * (bits / 8) * channelCount;
+}
+
+void checkRecordingLength(const std::deque<Load>& loads, double bytesPerSecond)
+{
+    // A 1 bit lasts 1/1575 s at every rate; no bit is longer. A tone ends
+    // with at most one bit beyond its length.
+    const double bitBytes = bytesPerSecond / 1575;
+    double bytes = WavFile::headerSize;
+    for (const Load& load : loads) {
+        // The sync, the pairs and the last bit of each of the two tones.
+        bytes += (10 + 20.0 * TapeLayout(load).pairs + 2) * bitBytes;
+        for (double seconds : {load.getHeaderLength(), load.getFooterLength(), load.getGapLength()})
+            if (seconds > 0)
+                bytes += seconds * bytesPerSecond;
+    }
+    if (bytes > maxRecordingBytes)
+        fatalStop("The loads' lengths make a recording longer than the 2147483647 bytes of a "
+                  ".wav file\n");
+}
+
 void writeSync(TapeEncoder& encoder)
 {
     encoder.writer.checkSum = 0;
@@ -199,6 +235,8 @@ void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channe
     bitsPerSample = bits;
     channels = channelCount;
     checkByteCounts(loads);
+    if (const double bytesPerSecond = bytesPerSecondOf(rate, bits, channelCount); bytesPerSecond > 0)
+        checkRecordingLength(loads, bytesPerSecond);
 
     TapeWriter& writer = tapeEncoder.writer;
     auto openOutputFile = [&] {

@@ -163,12 +163,15 @@ TEST(SondrelCommandLine, Faults)
         {{".BIN"}, banner, "Invalid output .wav filename\n"},
         {{"cut.tvx"}, banner, "Unexpected end of input reached\n"},
         {{"missing.tvx"}, banner, "Unable to open missing.tvx\n"},
+        {{"-v0", "-h", "inf", "one.tvx"}, "",
+         "The loads' lengths make a recording longer than the 2147483647 bytes of a .wav file\n"},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
         writeFile("in.tvx", simpleFile());
         writeFile(".BIN", simpleFile());
         writeFile("cut.tvx", simpleFile().substr(0, 60));
+        writeFile("one.tvx", tavroFile({binaryLoad(1, 100, 25, {}, 0)}));  // HEADER element
         ProgramRun run = sondrel(c.arguments);
         SCOPED_TRACE(c.err);
         EXPECT_EQ(run.status, 1);

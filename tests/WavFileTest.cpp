@@ -91,7 +91,7 @@ TEST(WavFileWriting, CloseOutputPatchesBothSizesOnce)
     EXPECT_EQ(bytes.back(), 0x00);
 }
 
-TEST(WavFileWriting, UnclosedOutputKeepsPlaceholdersButNotItsBytes)
+TEST(WavFileWriting, UnclosedOutputKeepsItsBytesWithPlaceholderSizes)
 {
     ScratchFolder folder;
     {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -348,6 +349,42 @@ TEST(WriteWavDeathTest, ByteCountOutsideTheDataAreaIsRefused)
             "^Load 2 has a byte count of " + std::to_string(count) +
                 ", outside the data area of 8192 bytes\n$");
         EXPECT_FALSE(fs::exists("out.wav"));  // refused before anything is written
+    }
+}
+
+// Lengths that no recording can hold would otherwise keep the writer going
+// until the disk is full; they are refused before the file is created.
+TEST(WriteWavDeathTest, RecordingTooLongIsRefused)
+{
+    ScratchFolder folder;
+    struct Case {
+        const char* name;
+        double header, gap;
+        int loads, rate, bits, channels;
+    };
+    const Case cases[] = {
+        {"endless leader", 1e30, 0, 1, 22050, 8, 1},
+        {"infinite gap", 0.01, std::numeric_limits<double>::infinity(), 1, 22050, 8, 1},
+        // 3 x 4100 s of 176400 bytes: past 2^31 bytes only all together
+        {"loads together", 0.01, 4100, 3, 44100, 16, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                MarbekFile file;
+                for (int i = 0; i < c.loads; ++i) {
+                    Load load = plainLoad(1, 0);
+                    load.setHeaderLength(c.header);
+                    load.setGapLength(c.gap);
+                    MarbekFileInspector::loads(file).push_back(load);
+                }
+                file.writeWav("out", c.rate, c.bits, c.channels);
+            },
+            testing::ExitedWithCode(1),
+            "^The loads' lengths make a recording longer than the 2147483647 bytes of a "
+            "\\.wav file\n$");
+        EXPECT_FALSE(fs::exists("out.wav"));
     }
 }
 

@@ -59,6 +59,27 @@ TEST(KettrinDialog, StartsEmptyWithOneBasicLoad)
     });
 }
 
+// The focus starts on Start, the first tab stop; Tab then goes through the
+// tab stops in the order the controls are made, statics and the progress
+// bar left out, and comes round.
+TEST(KettrinDialog, TabGoesThroughTheTabStopsInCreationOrder)
+{
+    KettrinDlg dialog;
+    runDialog(dialog, [&dialog](Driver&) {
+        QApplication::processEvents();
+        const int order[] = {IDC_START,          IDCANCEL,    IDC_SELECT_FILE, IDC_FILE_NAME, IDC_BASIC_LISTING,
+                             IDC_BASIC_LOAD_COUNT, IDC_HEX_DUMP, IDC_LOAD_TREE,   IDC_START};
+        for (int id : order) {
+            SCOPED_TRACE(id);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QWidget* control = dialog.controlWidget(id);
+            EXPECT_TRUE(focus == control || control->isAncestorOf(focus));  // a combo box's field
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+    });
+}
+
 TEST(KettrinDialog, SystemMenuEndsWithAboutWhichShowsTheAboutBox)
 {
     KettrinDlg dialog;

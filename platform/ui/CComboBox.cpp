@@ -44,24 +44,3 @@ int CComboBox::SelectString(int startAfter, const char* prefix)
     }
     return CB_ERR;
 }
-
-int CComboBox::GetCurSel() const
-{
-    auto* combo = qobject_cast<QComboBox*>(window);
-    return combo != nullptr && combo->currentIndex() >= 0 ? combo->currentIndex() : CB_ERR;
-}
-
-int CComboBox::SetCurSel(int index)
-{
-    auto* combo = qobject_cast<QComboBox*>(window);
-    if (combo == nullptr || index >= combo->count())
-        return CB_ERR;
-    combo->setCurrentIndex(index < 0 ? -1 : index);
-    return index < 0 ? CB_ERR : index;
-}
-
-int CComboBox::GetCount() const
-{
-    auto* combo = qobject_cast<QComboBox*>(window);
-    return combo != nullptr ? combo->count() : 0;
-}

@@ -20,7 +20,4 @@ public:
     // it, and puts it into the edit field; returns its index. CB_ERR, and
     // nothing changed, when none begins so.
     int SelectString(int startAfter, const char* prefix);
-    int GetCurSel() const;  // CB_ERR when none
-    int SetCurSel(int index);  // -1 clears the selection; CB_ERR when out of range
-    int GetCount() const;
 };

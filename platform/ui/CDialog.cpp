@@ -53,10 +53,9 @@ QWidget* createEdit(const DialogControl& control, QWidget* parent)
     auto* edit = new DialogTextEdit(parent);
     edit->setPlainText(toQt(control.text.c_str()));
     edit->setTabChangesFocus(true);
-    edit->setLineWrapMode((styles & (ES_AUTOHSCROLL | WS_HSCROLL)) != 0 ? QPlainTextEdit::NoWrap
-                                                                       : QPlainTextEdit::WidgetWidth);
+    edit->setLineWrapMode((styles & ES_AUTOHSCROLL) != 0 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     edit->setVerticalScrollBarPolicy((styles & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    edit->setHorizontalScrollBarPolicy((styles & WS_HSCROLL) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if ((styles & WS_BORDER) == 0)
         edit->setFrameStyle(QFrame::NoFrame);
     return edit;

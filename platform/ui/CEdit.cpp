@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -42,54 +41,41 @@ QString withLf(const char* text) { return toQt(text).replace(QStringLiteral("\r\
 
 void CEdit::SetSel(int start, int end, bool noScroll)
 {
+    auto* edit = qobject_cast<QPlainTextEdit*>(window);
+    if (edit == nullptr)
+        return;
     const int length = GetWindowTextLength();
     if (start < 0 || start > length)
         start = length;
     if (end < 0 || end > length)
         end = length;
 
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
-        const int vertical = edit->verticalScrollBar()->value();
-        const int horizontal = edit->horizontalScrollBar()->value();
-        QTextCursor cursor(edit->document());
-        cursor.setPosition(documentPosition(*edit->document(), start));
-        cursor.setPosition(documentPosition(*edit->document(), end), QTextCursor::KeepAnchor);
-        edit->setTextCursor(cursor);
-        if (noScroll) {
-            edit->verticalScrollBar()->setValue(vertical);
-            edit->horizontalScrollBar()->setValue(horizontal);
-        } else {
-            edit->ensureCursorVisible();
-        }
-    } else if (auto* line = qobject_cast<QLineEdit*>(window)) {
-        line->setSelection(start, end - start);
+    const int vertical = edit->verticalScrollBar()->value();
+    const int horizontal = edit->horizontalScrollBar()->value();
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(documentPosition(*edit->document(), start));
+    cursor.setPosition(documentPosition(*edit->document(), end), QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    if (noScroll) {
+        edit->verticalScrollBar()->setValue(vertical);
+        edit->horizontalScrollBar()->setValue(horizontal);
+    } else {
+        edit->ensureCursorVisible();
     }
 }
 
 void CEdit::ReplaceSel(const char* text, bool canUndo)
 {
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
-        QTextDocument* document = edit->document();
-        const bool undo = document->isUndoRedoEnabled();
-        if (!canUndo)
-            document->setUndoRedoEnabled(false);  // also drops the history
-        QTextCursor cursor = edit->textCursor();
-        cursor.insertText(withLf(text));
-        edit->setTextCursor(cursor);  // and scrolls to it
-        if (!canUndo)
-            document->setUndoRedoEnabled(undo);
-    } else if (auto* line = qobject_cast<QLineEdit*>(window)) {
-        if (canUndo) {
-            line->insert(toQt(text));
-        } else {
-            // setText drops the undo history.
-            QString value = line->text();
-            const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-            const int length = static_cast<int>(line->selectedText().size());
-            const QString inserted = toQt(text);
-            value.replace(start, length, inserted);
-            line->setText(value);
-            line->setCursorPosition(start + static_cast<int>(inserted.size()));
-        }
-    }
+    auto* edit = qobject_cast<QPlainTextEdit*>(window);
+    if (edit == nullptr)
+        return;
+    QTextDocument* document = edit->document();
+    const bool undo = document->isUndoRedoEnabled();
+    if (!canUndo)
+        document->setUndoRedoEnabled(false);  // also drops the history
+    QTextCursor cursor = edit->textCursor();
+    cursor.insertText(withLf(text));
+    edit->setTextCursor(cursor);  // and scrolls to it
+    if (!canUndo)
+        document->setUndoRedoEnabled(undo);
 }

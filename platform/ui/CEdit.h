@@ -1,8 +1,9 @@
 #pragma once
 
 // An edit box: a QLineEdit for a single line, a QPlainTextEdit for a
-// multi-line edit (ES_MULTILINE). Positions count characters from 0; in a
-// multi-line edit a line break counts two, as "\r\n" in its window text, so
+// multi-line edit (ES_MULTILINE). The selection methods serve multi-line
+// edits (on a single-line one they do nothing): positions count characters
+// from 0, a line break as two, as "\r\n" in its window text, so
 // GetWindowTextLength() is the position of the end.
 
 #include "platform/ui/CWnd.h"

@@ -32,21 +32,18 @@ QStringList nameFilters(const QString& filter)
 
 }  // namespace
 
-CFileDialog::CFileDialog(bool openFileDialog, const char* defaultExtension, const char* fileName, unsigned flags,
-                         const char* filter, CWnd* parent)
-    : open(openFileDialog), defaultExtension(defaultExtension), fileName(fileName), flags(flags), filter(filter),
-      parent(parent)
+CFileDialog::CFileDialog(const char* defaultExtension, const char* filter)
+    : defaultExtension(defaultExtension), filter(filter)
 {
 }
 
 int CFileDialog::DoModal()
 {
-    QFileDialog dialog(parent != nullptr ? parent->widget() : nullptr, open ? QStringLiteral("Open") : QStringLiteral("Save As"),
-                       QDir::currentPath());
+    QFileDialog dialog(nullptr, QStringLiteral("Open"), QDir::currentPath());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
     QString extension = toQt(defaultExtension);
     if (extension.startsWith(u'.'))
         extension.remove(0, 1);
@@ -54,15 +51,12 @@ int CFileDialog::DoModal()
     const QStringList filters = nameFilters(toQt(filter));
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
-    if (!fileName.IsEmpty())
-        dialog.selectFile(toQt(fileName));
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
     const QFileInfo chosen(dialog.selectedFiles().first());
     chosenPath = fromQt(chosen.absoluteFilePath());
-    if ((flags & OFN_NOCHANGEDIR) == 0)
-        QDir::setCurrent(chosen.absolutePath());
+    QDir::setCurrent(chosen.absolutePath());
     return IDOK;
 }
 

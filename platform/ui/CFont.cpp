@@ -10,11 +10,9 @@
 
 QString fontFamilyForFace(const QString& face)
 {
-    if (face.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0 ||
-        face.compare(QLatin1String("MS Shell Dlg"), Qt::CaseInsensitive) == 0)
+    if (face.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
         return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    if (face.compare(QLatin1String("Courier"), Qt::CaseInsensitive) == 0 ||
-        face.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
+    if (face.compare(QLatin1String("Courier"), Qt::CaseInsensitive) == 0)
         return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     return face;
 }
@@ -34,15 +32,11 @@ bool CFont::CreateFontIndirect(const LOGFONT* description)
             font.setFixedPitch(true);
         }
     }
-    if (description->lfWeight > 0)
-        font.setWeight(static_cast<QFont::Weight>(std::min(description->lfWeight, 1000)));
 
     // Heights beyond any screen are held to maxHeight.
     constexpr int maxHeight = 4096;
-    const int height = std::clamp(description->lfHeight, -maxHeight, maxHeight);
-    if (height < 0) {
-        font.setPixelSize(-height);
-    } else if (height > 0) {
+    const int height = std::min(description->lfHeight, maxHeight);
+    if (height > 0) {
         // The cell height is asked for: the largest size whose cell fits,
         // searched down from the size that the cell of `height` suggests.
         font.setPixelSize(height);

@@ -19,10 +19,14 @@ void CProgressCtrl::SetRange(short lower, short upper)
         return;
     const int low = static_cast<unsigned short>(lower);
     const int high = static_cast<unsigned short>(upper);
+    // The position is brought into the new range, as a bar that shrinks
+    // below it shows itself full. Qt would instead reset it to empty, so the
+    // position is taken before the range changes.
+    const int kept = std::clamp(GetPos(), std::min(low, high), std::max(low, high));
     bar->setProperty(lowerProperty, low);
     bar->setProperty(upperProperty, high);
     bar->setRange(std::min(low, high), std::max(std::max(low, high), std::min(low, high) + 1));
-    bar->setValue(std::clamp(bar->value(), std::min(low, high), std::max(low, high)));
+    bar->setValue(kept);
 }
 
 void CProgressCtrl::GetRange(int& lower, int& upper) const

@@ -22,7 +22,6 @@ public:
 
     operator const char*() const { return text.c_str(); }
     const std::string& str() const { return text; }
-    int GetLength() const { return static_cast<int>(text.size()); }
     bool IsEmpty() const { return text.empty(); }
 
     // Compare texts, never pointers.

@@ -17,26 +17,16 @@ class QTreeWidgetItem;
 using HTREEITEM = QTreeWidgetItem*;
 // As InsertItem's parent: the top level.
 constexpr HTREEITEM TVI_ROOT = nullptr;
-// As InsertItem's `after`: behind all siblings.
-extern const HTREEITEM TVI_LAST;
 
 class CTreeCtrl : public CWnd {
 public:
-    // A new item under parent, behind `after` (TVI_LAST, or one of its
-    // future siblings). Null when the tree is unattached or `after` is not a
-    // child of parent.
-    HTREEITEM InsertItem(const char* text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+    // A new item under parent, behind its siblings. Null when the tree is
+    // unattached.
+    HTREEITEM InsertItem(const char* text, HTREEITEM parent = TVI_ROOT);
     // Deletes every item; handles to them are then invalid.
     bool DeleteAllItems();
 
-    HTREEITEM GetSelectedItem() const;
-    // Selects item (null: nothing), which tells TVN_SELCHANGED as a click does.
-    bool SelectItem(HTREEITEM item);
+    HTREEITEM GetSelectedItem() const;  // null when none
     CString GetItemText(HTREEITEM item) const;
-
-    // Walking the tree: null where there is none.
-    HTREEITEM GetRootItem() const;  // the first top-level item
     HTREEITEM GetParentItem(HTREEITEM item) const;  // null for a top-level item
-    HTREEITEM GetChildItem(HTREEITEM item) const;  // the first child
-    HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
 };

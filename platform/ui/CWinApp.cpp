@@ -10,7 +10,7 @@ namespace {
 CWinApp* application = nullptr;
 }  // namespace
 
-CWinApp::CWinApp(const char* appName) : name(appName) { application = this; }
+CWinApp::CWinApp() { application = this; }
 
 CWinApp::~CWinApp()
 {
@@ -50,8 +50,6 @@ int AfxWinMain(int argc, char** argv)
     std::optional<QApplication> qtApplication;
     if (QApplication::instance() == nullptr)
         qtApplication.emplace(argc, argv);
-    if (application->appName() != nullptr)
-        QApplication::setApplicationName(QString::fromUtf8(application->appName()));
     if (!application->InitInstance())
         return 0;
     return QApplication::exec();

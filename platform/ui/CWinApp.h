@@ -23,9 +23,9 @@
 
 class CWinApp {
 public:
-    // appName names the application (message-box titles); null keeps the
-    // name of the program file. Registers this object as the application.
-    explicit CWinApp(const char* appName = nullptr);
+    // Registers this object as the application. Qt names it after the
+    // program file unless the program names it otherwise.
+    CWinApp();
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
@@ -47,10 +47,7 @@ public:
     // and message boxes, stand in front of it.
     CWnd* m_pMainWnd = nullptr;
 
-    const char* appName() const { return name; }
-
 private:
-    const char* name;
     std::map<int, HICON> icons;
 };
 

@@ -1,8 +1,6 @@
 #include "platform/ui/CWnd.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,20 +22,12 @@ QString withCrLf(QString text) { return text.replace(u'\n', QStringLiteral("\r\n
 void CWnd::SetWindowText(const char* text)
 {
     const QString value = toQt(text);
-    if (window == nullptr)
-        return;
-    if (window->isWindow())
-        window->setWindowTitle(value);
-    else if (auto* line = qobject_cast<QLineEdit*>(window))
+    if (auto* line = qobject_cast<QLineEdit*>(window))
         line->setText(value);
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(window))
         edit->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     else if (auto* label = qobject_cast<QLabel*>(window))
         label->setText(value);
-    else if (auto* button = qobject_cast<QAbstractButton*>(window))
-        button->setText(value);
-    else if (auto* group = qobject_cast<QGroupBox*>(window))
-        group->setTitle(value);
     else if (auto* combo = qobject_cast<QComboBox*>(window))
         combo->setEditText(value);
 }
@@ -45,20 +35,12 @@ void CWnd::SetWindowText(const char* text)
 void CWnd::GetWindowText(CString& text) const
 {
     QString value;
-    if (window == nullptr)
-        value.clear();
-    else if (window->isWindow())
-        value = window->windowTitle();
-    else if (auto* line = qobject_cast<QLineEdit*>(window))
+    if (auto* line = qobject_cast<QLineEdit*>(window))
         value = line->text();
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(window))
         value = withCrLf(edit->toPlainText());
     else if (auto* label = qobject_cast<QLabel*>(window))
         value = label->text();
-    else if (auto* button = qobject_cast<QAbstractButton*>(window))
-        value = button->text();
-    else if (auto* group = qobject_cast<QGroupBox*>(window))
-        value = group->title();
     else if (auto* combo = qobject_cast<QComboBox*>(window))
         value = combo->currentText();
     text = fromQt(value);
@@ -111,8 +93,6 @@ void CWnd::BringWindowToTop()
     window->window()->raise();
     window->window()->activateWindow();
 }
-
-bool CWnd::IsIconic() const { return window != nullptr && window->window()->isMinimized(); }
 
 CMenu* CWnd::GetSystemMenu(bool revert)
 {

@@ -35,10 +35,9 @@ public:
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
-    // The window's text: a dialog's caption, a button's or static's text,
-    // a group box's title, an edit's contents, a combo box's edit field.
-    // Progress bars and trees have none. Multi-line edits end their lines
-    // with "\r\n" in both directions.
+    // The window's text: a static's text, an edit's contents, a combo box's
+    // edit field; other windows have none here. Multi-line edits end their
+    // lines with "\r\n" in both directions.
     void SetWindowText(const char* text);
     void GetWindowText(CString& text) const;
     // The text's length in characters, a line break of a multi-line edit
@@ -60,9 +59,6 @@ public:
     // Raises the window's top-level window in front of the others and
     // activates it, unless it is the active window already.
     void BringWindowToTop();
-    // True while the top-level window is minimised. The window manager then
-    // shows the icon given with SetIcon: a program has nothing to paint.
-    bool IsIconic() const;
     // The dialog's system menu (see CMenu.h); null for a window that is not a
     // running dialog. With revert true it goes back to its first state and
     // the result is null.

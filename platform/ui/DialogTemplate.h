@@ -38,7 +38,6 @@ enum : unsigned {
     WS_GROUP = 1u << 1,          // starts a group of the arrow keys: no effect here
     WS_BORDER = 1u << 2,         // a frame round an edit or a tree
     WS_VSCROLL = 1u << 3,        // a multi-line edit's vertical scroll bar, always shown
-    WS_HSCROLL = 1u << 4,        // a multi-line edit's horizontal scroll bar, always shown
     WS_EX_STATICEDGE = 1u << 5,  // a sunken edge round a static
     SS_LEFT = 0,
     SS_RIGHT = 1u << 6,

@@ -41,7 +41,7 @@ TEST(CFileDialog, GivesTheNameAndMovesTheCurrentFolderToIt)
     writeFile("tapes/side1.wav", std::string("RIFF"));
     const QString chosen = QString::fromStdString((scratch.path() / "tapes" / "side1.wav").string());
 
-    CFileDialog dialog(true, ".wav", nullptr, 0, wavFilter);
+    CFileDialog dialog(".wav", wavFilter);
     whenShown<QFileDialog>([&chosen](QFileDialog& files) {
         EXPECT_EQ(files.windowTitle(), "Open");
         EXPECT_EQ(fs::path(files.directory().absolutePath().toStdString()), fs::current_path());
@@ -57,26 +57,17 @@ TEST(CFileDialog, GivesTheNameAndMovesTheCurrentFolderToIt)
     EXPECT_EQ(fs::current_path(), fs::canonical(scratch.path() / "tapes"));
 }
 
-TEST(CFileDialog, CancelOrNoChangeDirKeepsTheCurrentFolder)
+TEST(CFileDialog, CancelKeepsTheCurrentFolder)
 {
     ScratchFolder scratch;
-    fs::create_directory("tapes");
-    writeFile("tapes/side2.wav", std::string("RIFF"));
     const fs::path before = fs::current_path();
-
-    CFileDialog cancelled(true, ".wav", nullptr, 0, wavFilter);
-    whenShown<QFileDialog>([](QFileDialog& files) { files.reject(); });
+    CFileDialog cancelled("wav", wavFilter);
+    whenShown<QFileDialog>([](QFileDialog& files) {
+        EXPECT_EQ(files.defaultSuffix(), "wav");
+        files.reject();
+    });
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
     EXPECT_EQ(cancelled.GetFileName(), "");
-
-    CFileDialog kept(true, "wav", nullptr, OFN_NOCHANGEDIR, wavFilter);
-    const QString chosen = QString::fromStdString((scratch.path() / "tapes" / "side2.wav").string());
-    whenShown<QFileDialog>([&chosen](QFileDialog& files) {
-        files.selectFile(chosen);
-        static_cast<QDialog&>(files).accept();  // as its Open button does
-    });
-    EXPECT_EQ(kept.DoModal(), IDOK);
-    EXPECT_EQ(kept.GetFileName(), "side2.wav");
     EXPECT_EQ(fs::current_path(), before);
 }
 
