@@ -282,4 +282,6 @@ void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channe
         writeToneFor(tapeEncoder, timer, work.getFooterLength());
         writer.writeSilence(work.getGapLength());
     }
+    // Everything but the size fields is in the file before success is told.
+    writer.flush();
 }

@@ -199,6 +199,7 @@ int WavFile::openOutput(const char* name, int rate, int bits, int channelCount)
         outBuffer = std::make_unique<unsigned char[]>(outCapacity);
     outUsed = 0;
     outFlushed = 0;
+    outputName = name;
     out.open(name, std::ios::binary | std::ios::trunc);
     if (!out.is_open())
         fatalStop(std::string("Unable to open ") + name + "\n");
@@ -290,8 +291,8 @@ void WavFile::writeSilence(double seconds)
 
 void WavFile::appendByte(unsigned char value)
 {
-    if (outUsed == outCapacity)
-        flushOutput();
+    if (outUsed == outCapacity && !flushOutput())
+        checkWritten();
     outBuffer[outUsed++] = value;
 }
 
@@ -306,18 +307,35 @@ void WavFile::writeBytes(const unsigned char* bytes, int count)
         outUsed += part;
         bytes += part;
         count -= part;
-        flushOutput();
+        if (!flushOutput())
+            checkWritten();
     }
     std::memcpy(outBuffer.get() + outUsed, bytes, count);
     outUsed += count;
 }
 
-void WavFile::flushOutput()
+bool WavFile::flushOutput()
 {
     if (outUsed > 0)
         out.write(reinterpret_cast<const char*>(outBuffer.get()), outUsed);
     outFlushed += outUsed;
     outUsed = 0;
+    return !out.fail();
+}
+
+void WavFile::flush()
+{
+    requireOutput();
+    if (!flushOutput() || !out.flush())
+        checkWritten();
+}
+
+// A recording that could not be written (a full disk, say) must not pass for
+// a finished one.
+void WavFile::checkWritten()
+{
+    if (out.fail())
+        fatalStop("Unable to write " + outputName + "\n");
 }
 
 void WavFile::closeOutput()
@@ -339,6 +357,7 @@ void WavFile::closeOutput()
     out.write(reinterpret_cast<const char*>(size), 4);
     out.close();
     mode = 0;
+    checkWritten();
 }
 
 // ---------------------------------------------------------------- the rest

@@ -39,6 +39,9 @@ public:
     int openInput(const char* name);
     int openOutput(const char* name, int sampleRate, int bitsPerSample, int channels);
     void closeOutput();
+    // Hands every value written so far to the file; one that cannot be
+    // written ends the process.
+    void flush();
 
     int readSample();  // the level at `position`, which moves on
     // For a reader that scans many values in a row: the bytes of the whole
@@ -100,7 +103,8 @@ private:
     void buildReadLevels();
     void buildWriteLevels();
     void appendByte(unsigned char value);
-    void flushOutput();
+    bool flushOutput();  // false when the output could not be written
+    void checkWritten();
     void reportProgress();
 
     int volume = 100;  // percent: 100 after construction, 95 after openOutput
@@ -115,6 +119,7 @@ private:
     unsigned char longWordBytes[4] = {};
     unsigned char header[headerSize];
     std::ofstream out;
+    std::string outputName;
 
     // The file offsets the cached block holds, [cacheBegin, cacheEnd): empty
     // while the input is closed, and never past the file's length.

@@ -272,3 +272,16 @@ TEST(SondrelCommandLine, LengthOverridesReplaceElementLengthsOnly)
     EXPECT_EQ(loads[0].leader, TapeSignal::toneBits(0.01));
     EXPECT_EQ(loads[1].leader, TapeSignal::toneBits(0.02));
 }
+
+TEST(SondrelCommandLine, RecordingThatCannotBeWrittenIsNoSuccess)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile());
+    std::filesystem::create_symlink("/dev/full", "full.wav");
+    ProgramRun run = sondrel({"-w", "full", "in.tvx"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Unable to write full.wav\n");
+    EXPECT_EQ(run.out.find("Successfully"), std::string::npos);
+}
