@@ -14,8 +14,10 @@
 // "|code|" in decimal; tokenising turns every entry text back into its byte
 // except "|0|", which stays three characters.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #include "loadfile/ByteValues.h"
@@ -86,6 +88,25 @@ private:
     char* tail;
 };
 
+// The codes 0 .. 255 sorted by their table texts in byte order (strcmp
+// compares as unsigned char, as strncmp does in findToken), and the start of
+// each first byte's run in that order.
+void indexByText(const char table[256][MarbekFile::tokenTextSize], unsigned char order[256],
+                 unsigned short firstByteStart[257])
+{
+    std::iota(order, order + 256, 0);
+    std::sort(order, order + 256, [table](unsigned char a, unsigned char b) {
+        return std::strcmp(table[a], table[b]) < 0;
+    });
+    int at = 0;
+    for (int c = 0; c < 256; ++c) {
+        firstByteStart[c] = static_cast<unsigned short>(at);
+        while (at < 256 && static_cast<unsigned char>(table[order[at]][0]) == c)
+            ++at;
+    }
+    firstByteStart[256] = 256;
+}
+
 }  // namespace
 
 void MarbekFile::buildKeywordTables()
@@ -110,6 +131,8 @@ void MarbekFile::buildKeywordTables()
         std::snprintf(quotedTable[c], tokenTextSize, "|%d|", c);
         std::memcpy(keywordTable[c], quotedTable[c], tokenTextSize);
     }
+    indexByText(keywordTable, keywordIndex.order, keywordIndex.firstByteStart);
+    indexByText(quotedTable, quotedIndex.order, quotedIndex.firstByteStart);
 }
 
 int MarbekFile::nextBasicLine(const unsigned char* data, int* number, char* text)
@@ -151,9 +174,46 @@ int MarbekFile::nextBasicLine(const unsigned char* data, int* number, char* text
     }
 }
 
+// The entries that begin with the candidate decide: more than one, or one
+// longer than the candidate, gives -1 (keep reading); exactly one equal to it
+// gives its code; none gives 0. The table's index lists its codes sorted by
+// their texts, where the entries that begin with the candidate form one run
+// inside the run of its first byte, so a binary search there replaces a look
+// at all 256 entries.
 int MarbekFile::findToken(const char* candidate, const char table[256][tokenTextSize])
 {
-    std::size_t length = std::strlen(candidate);
+    const TokenIndex* index = table == keywordTable  ? &keywordIndex
+                              : table == quotedTable ? &quotedIndex
+                                                     : nullptr;
+    const std::size_t length = std::strlen(candidate);
+    if (index == nullptr)
+        return scanForToken(candidate, length, table);
+
+    const unsigned char* begin = index->order;
+    const unsigned char* end = index->order + 256;
+    if (length > 0) {
+        const auto firstByte = static_cast<unsigned char>(candidate[0]);
+        begin = index->order + index->firstByteStart[firstByte];
+        end = index->order + index->firstByteStart[firstByte + 1];
+    }
+    // Along the sorted texts strncmp against the candidate is negative, then
+    // 0 for the run that begins with it, then positive.
+    auto compare = [&](unsigned char code) { return std::strncmp(table[code], candidate, length); };
+    const unsigned char* first =
+        std::partition_point(begin, end, [&](unsigned char code) { return compare(code) < 0; });
+    if (first == end || compare(*first) != 0)
+        return 0;  // no entry begins with it
+    if (first + 1 != end && compare(first[1]) == 0)
+        return -1;  // several entries begin with it
+    if (length < std::strlen(table[*first]))
+        return -1;  // only a longer entry begins with it: keep reading
+    return *first;
+}
+
+// The same rule by a look at every entry, for a table without a sorted order.
+int MarbekFile::scanForToken(const char* candidate, std::size_t length,
+                             const char table[256][tokenTextSize])
+{
     int matches = 0;
     int index = 0;
     for (int e = 0; e < 256; ++e) {
@@ -165,8 +225,8 @@ int MarbekFile::findToken(const char* candidate, const char table[256][tokenText
     if (matches > 1)
         return -1;
     if (matches == 1 && length < std::strlen(table[index]))
-        return -1;  // only a longer entry begins with it: keep reading
-    return index;   // the entry it equals, or 0 when none begins with it
+        return -1;
+    return index;  // the entry it equals, or 0 when none begins with it
 }
 
 int MarbekFile::tokeniseLine(unsigned char* out, int* position, int number, const char* text)

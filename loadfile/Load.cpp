@@ -49,7 +49,8 @@ void Load::mergeHalves()
         return;
     // k + 1 bytes: the second half and the byte after it. The copy runs
     // forward, so a second half longer than 2048 bytes overwrites the start
-    // of the area it is copied from, as on the machine.
+    // of the area it is copied from, each byte only after it was copied: the
+    // merged half is whole, the copy at 4096 is not.
     int k = halfSize(byteCount);
     for (int i = 0; i <= k; ++i) {
         if (secondHalfArea + i >= dataSize || k + i >= dataSize)

@@ -176,6 +176,8 @@ private:
     friend struct MarbekFileInspector;  // unit tests read fields without accessors
 
     void buildKeywordTables();
+    static int scanForToken(const char* candidate, std::size_t length,
+                            const char table[256][tokenTextSize]);
     // Reader steps that the element handlers share (see the reader's file).
     int readByteOrEnd();
     void writeScreenText(int loadNumber, double length);
@@ -229,6 +231,16 @@ private:
     char bitmapFileName[textSize] = {};
     unsigned char* currentData = nullptr;
     bool readEndByte = false;
+    // Each keyword table's codes sorted by their texts (byte order), so that
+    // the entries beginning with a candidate form one run (findToken), and
+    // where in that order the texts of each first byte begin.
+    struct TokenIndex {
+        unsigned char order[256] = {};
+        unsigned short firstByteStart[257] = {};  // texts beginning with byte c:
+                                                  // order[start[c] .. start[c + 1])
+    };
+    TokenIndex keywordIndex;
+    TokenIndex quotedIndex;
     LoadFileInput inputBytes;  // the reader's buffer over `input`
     // The writer's working buffers: the text or bytes of the element being
     // written (handed to the stream whole), and one listed BASIC line.

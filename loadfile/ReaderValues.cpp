@@ -44,10 +44,19 @@ double realValue(const char* text) { return std::strtod(text, nullptr); }
 
 bool hexAddressValue(const char* text, int* address)
 {
+    // As the C conversion "%4x" reads it: white space first, then at most
+    // four characters: a sign, a "0x" and the hex digits.
+    while (isSpace(*text))
+        ++text;
     constexpr int width = 4;
     int used = 0;
-    if (hasHexPrefix(text))
-        used = 2;
+    bool negative = false;
+    if (text[0] == '+' || text[0] == '-') {
+        negative = text[0] == '-';
+        used = 1;
+    }
+    if (hasHexPrefix(text + used))
+        used += 2;
     int value = 0;
     int digits = 0;
     for (; used < width; ++used) {
@@ -57,7 +66,8 @@ bool hexAddressValue(const char* text, int* address)
         value = value * 16 + digit;
         ++digits;
     }
-    if (digits == 0)
+    // A negative address lies before every load's data area.
+    if (digits == 0 || (negative && value != 0))
         return false;
     *address = value;
     return true;

@@ -19,9 +19,10 @@ int intValue(const char* text);
 // A length in seconds, as strtod reads it (0 when there is no number).
 double realValue(const char* text);
 
-// A hex line's address: at most four characters, an optional "0x" or "0X"
-// that counts among them, then hex digits (either case); anything after
-// them is ignored. False when no hex digit is there.
+// A hex line's address as "%4x" reads it: leading white space, then at most
+// four characters: an optional sign and an optional "0x" or "0X", which count
+// among them, then hex digits (either case); anything after them is ignored.
+// False when no hex digit is there, and for a negative address.
 bool hexAddressValue(const char* text, int* address);
 
 // One byte token of a hex line: white space (a tab or a line end may stand

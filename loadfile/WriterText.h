@@ -20,7 +20,7 @@ inline void appendDecimal(std::string& out, long long value, int width = 0)
     int length = static_cast<int>(result.ptr - digits);
     if (length < width)
         out.append(static_cast<size_t>(width - length), ' ');
-    out.append(digits, result.ptr);
+    out.append(digits, static_cast<size_t>(length));
 }
 
 // "%f" (6 decimals) and "%0.0f" (none): fixed point, no exponent.
@@ -30,7 +30,7 @@ inline void appendFixed(std::string& out, double value, int decimals)
     char digits[400];
     auto result =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-    out.append(digits, result.ptr);
+    out.append(digits, static_cast<size_t>(result.ptr - digits));
 }
 
 // "%2.2x" and "%4.4x": at least `digits` lower-case hex digits, leading zeros.
@@ -41,7 +41,7 @@ inline void appendHex(std::string& out, unsigned int value, int digits)
     int length = static_cast<int>(result.ptr - text);
     if (length < digits)
         out.append(static_cast<size_t>(digits - length), '0');
-    out.append(text, result.ptr);
+    out.append(text, static_cast<size_t>(length));
 }
 
 }  // namespace writertext

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,75 @@ TEST_F(BasicCodec, FindToken)
     for (const Case& c : cases)
         EXPECT_EQ(Inspect::findToken(*file, c.candidate, c.inQuotes), c.expected)
             << "'" << c.candidate << "' quoted " << c.inQuotes;
+}
+
+// The rule of findToken, by a look at every entry: the entries that begin
+// with the candidate decide.
+int tokenByRule(const std::string& candidate, const std::vector<std::string>& table)
+{
+    int matches = 0;
+    int index = 0;
+    for (int e = 0; e < 256; ++e) {
+        if (table[e].compare(0, candidate.size(), candidate) == 0) {
+            ++matches;
+            index = e;
+        }
+    }
+    if (matches > 1 || (matches == 1 && candidate.size() < table[index].size()))
+        return -1;
+    return index;
+}
+
+TEST_F(BasicCodec, FindTokenFollowsTheRuleOnManyCandidates)
+{
+    for (bool inQuotes : {false, true}) {
+        std::vector<std::string> entries;
+        char copy[256][MarbekFile::tokenTextSize] = {};  // a table without a sorted order
+        std::string alphabet;
+        for (int code = 0; code < 256; ++code) {
+            const char* entry = inQuotes ? Inspect::quoted(*file, code) : Inspect::keyword(*file, code);
+            entries.emplace_back(entry);
+            std::strcpy(copy[code], entry);
+            for (char c : entries.back())
+                if (alphabet.find(c) == std::string::npos)
+                    alphabet += c;
+        }
+        alphabet += "xq\x7f\x80\xff";
+
+        // Every prefix of every entry, every entry with one more character,
+        // the empty text, and texts built from pieces of entries.
+        std::vector<std::string> candidates = {""};
+        for (const std::string& entry : entries) {
+            for (size_t length = 1; length <= entry.size(); ++length)
+                candidates.push_back(entry.substr(0, length));
+            for (char c : alphabet)
+                candidates.push_back(entry + c);
+        }
+        unsigned seed = 99;
+        auto next = [&seed](unsigned range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % range;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            const std::string& entry = entries[next(256)];
+            std::string candidate = entry.substr(0, next(static_cast<unsigned>(entry.size()) + 1));
+            for (unsigned extra = next(4); extra > 0; --extra)
+                candidate += alphabet[next(static_cast<unsigned>(alphabet.size()))];
+            candidates.push_back(candidate);
+        }
+
+        int mismatches = 0;
+        for (const std::string& candidate : candidates) {
+            const int expected = tokenByRule(candidate, entries);
+            const int found = Inspect::findToken(*file, candidate.c_str(), inQuotes);
+            const int scanned = file->findToken(candidate.c_str(), copy);
+            if ((found != expected || scanned != expected) && ++mismatches <= 5)
+                ADD_FAILURE() << "'" << candidate << "' quoted " << inQuotes << ": " << found
+                              << " and " << scanned << ", the rule gives " << expected;
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(candidates.size(), 40000u);
+    }
 }
 
 // Lines whose listing reads back to the same bytes.

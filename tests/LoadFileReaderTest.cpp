@@ -210,10 +210,10 @@ TEST(LoadFileReader, AcceptsWhatTheWriterNeverWrites)
          "<LOAD format=1><DATA length=4><HEX address=0>\t0A 0x1f 1ff -1\n<CHAR>....</CHAR></HEX>"
          "</DATA></LOAD>",
          0, 1.0, 0.25, 0.0, 0, {0x0A, 0x1F, 0xFF, 0xFF}},
-        {"an address of up to four hex digits, with or without 0x",
+        {"an address of up to four hex digits, with or without 0x and a plus sign",
          "<LOAD format=1><DATA length=4><HEX address=0x02>01</HEX>"
-         "<HEX address=00031>02</HEX></DATA></LOAD>",
-         0, 1.0, 0.25, 0.0, 0, {0, 0, 1, 2}},
+         "<HEX address=00031>02</HEX><HEX address=+0>0a</HEX></DATA></LOAD>",
+         0, 1.0, 0.25, 0.0, 0, {0x0A, 0, 1, 2}},
         {"a hex text without tokens stores nothing",
          "<LOAD format=1><DATA length=2><HEX address=0000>   <CHAR></CHAR></HEX></DATA></LOAD>",
          0, 1.0, 0.25, 0.0, 0, {0, 0}},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "loadfile/Error.h"
 #include "loadfile/MarbekFile.h"
+#include "loadfile/WriterText.h"
 #include "tests/support/MarbekFileInspector.h"
 #include "tests/support/RecordingHooks.h"
 #include "tests/support/TestFiles.h"
@@ -452,6 +454,52 @@ TEST_F(LoadFileWriterTest, RenderedLinesAreCutToTheirSlots)
     EXPECT_EQ(std::strlen(slots[2]), 999u);
     EXPECT_STREQ(slots[3], "untouched");
     EXPECT_EQ(file.getBasicPosition(), static_cast<int>(program.size()));
+}
+
+// The number texts of the markup form are those of the C conversions that
+// define it, on values where rounding and padding matter.
+TEST(WriterText, NumberTextsAreThoseOfTheCConversions)
+{
+    auto printed = [](const char* format, auto value) {
+        char text[512];
+        std::snprintf(text, sizeof text, format, value);
+        return std::string(text);
+    };
+    std::vector<double> seconds = {0.0, -0.0, 1.0, 0.25, 0.0000005, 0.0000015, 0.0000025,
+                                   2.5e-7, 1.0000005, 0.999999500001, 123456.7890125,
+                                   4294967296.5, 1e21, 1e300, -1.5, -0.0000004, 2.675};
+    unsigned seed = 5;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double whole = (seed >> 16) % 300;
+        seed = seed * 1103515245u + 12345u;
+        seconds.push_back(whole + (seed >> 8) / 16777216.0);  // hundredths and beyond
+        seconds.push_back(((seed >> 4) % 2000001) / 1000000.0 + 0.0000005);  // near ties
+    }
+    for (double value : seconds) {
+        std::string text;
+        writertext::appendFixed(text, value, 6);
+        ASSERT_EQ(text, printed("%f", value)) << value;
+        text.clear();
+        writertext::appendFixed(text, value, 0);
+        ASSERT_EQ(text, printed("%0.0f", value)) << value;
+    }
+    for (long long value : {0LL, 5LL, -5LL, 10LL, 999LL, 1000LL, 9999LL, 10000LL, 65535LL}) {
+        std::string text;
+        writertext::appendDecimal(text, value, 4);
+        EXPECT_EQ(text, printed("%4d", static_cast<int>(value)));
+        text.clear();
+        writertext::appendDecimal(text, value);
+        EXPECT_EQ(text, printed("%d", static_cast<int>(value)));
+    }
+    for (unsigned value : {0u, 0xAu, 0xABu, 0xFFu, 0x100u, 0x1FFFu, 0xFFFFu}) {
+        std::string text;
+        writertext::appendHex(text, value, 2);
+        EXPECT_EQ(text, printed("%2.2x", value));
+        text.clear();
+        writertext::appendHex(text, value, 4);
+        EXPECT_EQ(text, printed("%4.4x", value));
+    }
 }
 
 using LoadFileWriterDeathTest = LoadFileWriterTest;

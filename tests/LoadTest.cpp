@@ -88,6 +88,19 @@ TEST(Load, MergeHalvesMovesTheSecondHalfBehindTheFirst)
     EXPECT_EQ(load.data[6], 0xB3);  // the byte after the half goes along
     EXPECT_EQ(load.data[4096], 0xB0);
 
+    // Halves of 3000 bytes: the forward copy overwrites the start of the
+    // copy at 4096, but only with bytes it has already moved.
+    Load wide;
+    wide.setFormat(2);
+    wide.setByteCount(6000);
+    auto pattern = [](int i) { return static_cast<unsigned char>(i * 7 + 1); };
+    for (int i = 0; i <= 3000; ++i)
+        wide.data[4096 + i] = pattern(i);
+    wide.mergeHalves();
+    for (int i = 0; i <= 3000; ++i)
+        ASSERT_EQ(wide.data[3000 + i], pattern(i)) << i;
+    EXPECT_EQ(wide.data[4096], pattern(1096));
+
     Load plain;
     plain.setFormat(1);
     plain.setByteCount(5);

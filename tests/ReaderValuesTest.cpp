@@ -35,7 +35,12 @@ TEST(ReaderValues, HexAddresses)
         {"0100", true, 0x100}, {"ffFF", true, 0xFFFF}, {"12345", true, 0x1234},
         {"1fzz", true, 0x1F},  {"0x12", true, 0x12},   {"0X0100", true, 0x01},
         {"0x", true, 0},       {"0", true, 0},         {"zz", false, 0},
-        {"", false, 0},        {"-1", false, 0},       {" 1", false, 0},
+        {"", false, 0},        {"-1", false, 0},       {" 1", true, 1},
+        // White space before it does not count among the four characters; a
+        // sign does, and a minus only leaves 0 in the data area.
+        {"\n\v0100", true, 0x100}, {"+10", true, 0x10},  {"+0x12", true, 0x1},
+        {"+12345", true, 0x123},   {"-0", true, 0},      {"-0x0", true, 0},
+        {"+", false, 0},           {"-x1", false, 0},
     };
     for (const Case& c : cases) {
         int address = -1;
