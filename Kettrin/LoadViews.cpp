@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Kettrin/KettrinDlg.h"
+#include "loadfile/HexLines.h"
 #include "status/StatusHooks.h"
 
 namespace {
@@ -70,14 +71,9 @@ void KettrinDlg::dumpHex(const Load& load, int start)
     int address = 0;
     for (int j = start; j < end; ++j) {
         if (count == 0) {
-            int zeros = 0;
-            while (j + zeros < end && data[j + zeros] == 0)
-                ++zeros;
-            if (zeros > hexLineBytes || j + zeros == end) {
-                j += zeros;
-                if (j == end)
-                    return;
-            }
+            j = hexLineStart(data, j, end);
+            if (j == end)
+                return;
             address = j;
         }
         if (++count == hexLineBytes) {

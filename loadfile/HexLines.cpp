@@ -9,6 +9,8 @@
 // starts at the next non-zero byte (so addresses need not be multiples of
 // 16). Shorter runs, and zeros inside a line, are written like other bytes.
 
+#include "loadfile/HexLines.h"
+
 #include "loadfile/MarbekFile.h"
 #include "loadfile/WriterText.h"
 #include "status/StatusHooks.h"
@@ -18,6 +20,14 @@ constexpr int bytesPerLine = 16;
 constexpr char hexDigits[] = "0123456789abcdef";
 }  // namespace
 
+int hexLineStart(const unsigned char* data, int position, int end)
+{
+    int zeros = 0;
+    while (position + zeros < end && data[position + zeros] == 0)
+        ++zeros;
+    return zeros > bytesPerLine || position + zeros == end ? position + zeros : position;
+}
+
 void MarbekFile::writeHexLines(const unsigned char* data, int start, int end)
 {
     int count = 0;  // bytes on the current line
@@ -25,14 +35,9 @@ void MarbekFile::writeHexLines(const unsigned char* data, int start, int end)
     int j = start;
     for (; j < end; ++j) {
         if (count == 0) {
-            int zeros = 0;
-            while (j + zeros < end && data[j + zeros] == 0)
-                ++zeros;
-            if (zeros > bytesPerLine || j + zeros == end) {
-                j += zeros;
-                if (j == end)
-                    break;
-            }
+            j = hexLineStart(data, j, end);
+            if (j == end)
+                break;
             pendingOutput += "\t\t\t<HEX address=";
             writertext::appendHex(pendingOutput, static_cast<unsigned int>(j), 4);
             pendingOutput += '>';
