@@ -12,21 +12,11 @@
 
 #include "Kettrin/Kettrin.h"
 #include "Kettrin/tests/KettrinTestSupport.h"
+#include "platform/ui/tests/WhenShown.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs `act` on the modal dialog of type Dialog once it shows.
-template <class Dialog>
-void whenShown(std::function<void(Dialog&)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(*dialog);
-    });
-}
 
 }  // namespace
 

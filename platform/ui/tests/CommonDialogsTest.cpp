@@ -13,22 +13,12 @@
 #include <QTimer>
 
 #include "platform/ui/tests/TestDialog.h"
+#include "platform/ui/tests/WhenShown.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs `act` on the modal dialog of type Dialog once it shows.
-template <class Dialog>
-void whenShown(std::function<void(Dialog&)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(*dialog);
-    });
-}
 
 const char* const wavFilter = "WAV Files (*.wav)|*.wav|All Files (*.*)|*.*||";
 
