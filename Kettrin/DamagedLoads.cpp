@@ -14,8 +14,9 @@ void reportDamagedLoads(MarbekFile& loadFile)
         if (load.getReadCheckSum() == load.getCheckSum())
             continue;
         char line[64];
-        std::snprintf(line, sizeof line, "Load %d: read %02x, calculated %02x\n", load.getLoadNumber(),
-                      static_cast<unsigned>(load.getReadCheckSum()), static_cast<unsigned>(load.getCheckSum()));
+        std::snprintf(line, sizeof line, "Load %d: read %02x, calculated %02x\n",
+                      load.getLoadNumber(), static_cast<unsigned>(load.getReadCheckSum()),
+                      static_cast<unsigned>(load.getCheckSum()));
         lines += line;
     }
     if (!lines.empty())
