@@ -11,13 +11,20 @@
 // The base name heads the tree; the writer names the file "%s.tvx" of the
 // output base. Extensions compare without regard to case, and a name that
 // is nothing but an extension is refused (Error::badOutputFileName).
+//
+// Before anything is decoded, names that cannot work are refused and an
+// existing load file is replaced only when the user says so
+// (StartChecks.h); after the load file is written, loads damaged on the
+// tape are reported (DamagedLoads.h).
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "Kettrin/DamagedLoads.h"
 #include "Kettrin/KettrinDlg.h"
+#include "Kettrin/StartChecks.h"
 #include "Kettrin/StatusBinding.h"
 #include "Kettrin/UserMessage.h"
 #include "loadfile/Error.h"
@@ -39,15 +46,6 @@ int basicLoadCountOf(const char* text)
     if (value > INT_MAX)
         return INT_MAX;
     return static_cast<int>(value);
-}
-
-// A line the user must see: the standard error stream, as everywhere, and a
-// message box, since the program has no console.
-void report(const char* line)
-{
-    std::fputs(line, stderr);
-    std::fflush(stderr);
-    showMessageLine(line);
 }
 
 }  // namespace
@@ -84,10 +82,10 @@ void KettrinDlg::OnStart()
     try {
         char baseName[MarbekFile::textSize];
         char outputBase[MarbekFile::textSize];
-        if (deriveNames(recordingName, baseName, outputBase))
+        if (deriveNames(recordingName, baseName, outputBase) && startMayGoOn(recordingName, outputBase))
             convert(recordingName, baseName, outputBase);
     } catch (const Error::badOutputFileName&) {
-        report("Invalid output .wav file name\n");
+        reportToUser("Invalid output .wav file name\n");
     }
     loadFile.close();
 }
@@ -99,7 +97,7 @@ void KettrinDlg::OnStart()
 bool KettrinDlg::deriveNames(const char* recordingName, char* baseName, char* outputBase)
 {
     if (std::strlen(recordingName) > longestName) {
-        report("Recording name longer than 255 characters\n");
+        reportToUser("Recording name longer than 255 characters\n");
         return false;
     }
     std::strcpy(baseName, recordingName);
@@ -108,7 +106,7 @@ bool KettrinDlg::deriveNames(const char* recordingName, char* baseName, char* ou
     stripExtension(outputBase, ".bin");
     stripExtension(outputBase, ".tvx");
     if (std::strlen(outputBase) + std::strlen(loadFileExtension) > longestName) {
-        report("Load file name longer than 255 characters\n");
+        reportToUser("Load file name longer than 255 characters\n");
         return false;
     }
     return true;
@@ -124,6 +122,7 @@ void KettrinDlg::convert(const char* recordingName, const char* baseName, char* 
     }
     loadFile.writeOutput(outputBase);
     fillTree(baseName);
+    reportDamagedLoads(loadFile);
 }
 
 // The root with the base name, an item "Load n" per load and five items of

@@ -275,9 +275,10 @@ TEST_F(ConversionRun, BadStopBitIsShownAndWritesNothing)
     EXPECT_TRUE(loadFilesHere().empty());
 }
 
-// A recording that cannot be opened or has no leader tone ends the program
-// with status 1, its line on the standard error stream and, before the end,
-// in a message box (shown here on the standard error stream too).
+// A recording without a leader tone ends the program with status 1, its
+// line on the standard error stream and, before the end, in a message box
+// (shown here on the standard error stream too). A recording that cannot
+// be opened is refused before decoding (StartChecksTest.cpp).
 TEST_F(ConversionRun, FatalStopsAreShownBeforeTheProgramEnds)
 {
     std::vector<unsigned char> silence(22050, SyntheticWave::middle);
@@ -287,7 +288,6 @@ TEST_F(ConversionRun, FatalStopsAreShownBeforeTheProgramEnds)
         const char* line;
     };
     const Case cases[] = {
-        {"missing.wav", "Unable to open missing.wav\n"},
         {"silent.wav", "Unexpected end of .wav file, unable to synchronize!\n"},
     };
     for (const Case& c : cases) {

@@ -67,6 +67,48 @@ inline void answerNextMessageBox(QString* text)
     poll->start(10);
 }
 
+// --- questions -----------------------------------------------------------------
+
+// What would have been asked, in order, and the answer the next questions
+// get (Yes unless a test says otherwise). The tests' main puts
+// answerQuestion in place of the question box.
+inline std::vector<std::string>& askedQuestions()
+{
+    static std::vector<std::string> questions;
+    return questions;
+}
+
+inline bool& questionAnswer()
+{
+    static bool yes = true;
+    return yes;
+}
+
+inline bool answerQuestion(const std::string& question)
+{
+    askedQuestions().push_back(question);
+    return questionAnswer();
+}
+
+// Answers the next real question box by the given button and keeps its
+// text and its default button.
+inline void answerNextQuestion(QMessageBox::StandardButton answer, QString* text,
+                               QMessageBox::StandardButton* defaultButton)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, text, defaultButton] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        *text = box->text();
+        *defaultButton = box->standardButton(box->defaultButton());
+        poll->stop();
+        poll->deleteLater();
+        box->button(answer)->click();
+    });
+    poll->start(10);
+}
+
 // --- the dialog ----------------------------------------------------------------
 
 // The controls of the running main dialog, by id.

@@ -24,9 +24,9 @@ void quietOffscreenMessages(QtMsgType type, const QMessageLogContext& context, c
 
 // One QApplication for every test, on the offscreen platform unless the
 // environment names another, with the program's resources as the
-// application loads them. Message boxes are recorded, never shown, unless a
-// test asks for a real one. Death tests start the program anew, since Qt
-// keeps threads of its own.
+// application loads them. Message boxes are recorded, never shown, and
+// questions answered Yes, unless a test asks for a real box. Death tests
+// start the program anew, since Qt keeps threads of its own.
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     loadResources(theApp);
     setMessageBoxFunction(recordMessage);
+    setQuestionFunction(answerQuestion);
     testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     return RUN_ALL_TESTS();

@@ -1,0 +1,107 @@
+// Loads damaged on the tape: after the run, one message lists every load
+// whose read checksum differs from the calculated one; the load file is
+// written and the tree filled all the same.
+
+#include <filesystem>
+
+#include "Kettrin/tests/KettrinTestSupport.h"
+#include "tests/support/SyntheticWave.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using SyntheticWave::Signal;
+
+// The 1000 bytes of the long load, and where its signal begins: after a
+// first load of four bytes and its footer.
+std::vector<unsigned> longLoadData()
+{
+    std::vector<unsigned> data;
+    for (unsigned i = 0; i < 1000; ++i)
+        data.push_back((i * 37 + 11) & 0xFF);
+    return data;
+}
+
+Signal firstLoad() { return Signal().load({1, 2, 3, 4}, 1000).ones(50); }
+
+// Three loads at 22050 samples a second: four bytes, the long load (its
+// checksum on tape is 06), three bytes.
+Signal threeLoads() { return firstLoad().load(longLoadData(), 300).ones(50).load({9, 8, 7}, 300).ones(100); }
+
+// What the load file and the tree held when the message was shown.
+struct AtTheMessage {
+    bool loadFileWritten = false;
+    int treeItems = -1;
+};
+
+QTreeWidget* watchedTree = nullptr;
+AtTheMessage atTheMessage;
+
+void noteWhatIsShown(const std::string& line)
+{
+    recordMessage(line);
+    atTheMessage.loadFileWritten = fs::exists("tape.tvx");
+    atTheMessage.treeItems = watchedTree->topLevelItemCount();
+}
+
+}  // namespace
+
+TEST(DamagedLoads, AreListedAfterTheLoadFileIsWrittenAndTheTreeFilled)
+{
+    const std::size_t longLoadStart = firstLoad().samples.size();
+    const std::string warning = "The data of these loads may be damaged (their checksums differ):\n";
+    struct Case {
+        const char* name;
+        std::function<void(Signal&)> damage;
+        int loads;
+        std::string text;  // empty: no message
+    };
+    const Case cases[] = {
+        {"clean", [](Signal&) {}, 3, ""},
+        // Half a bit cycle of silence, 30000 samples into the long load,
+        // loses the top bit (0x80) of one of its bytes; its count stays
+        // 1000, so nothing but the checksums shows the damage.
+        {"dropout inside a byte",
+         [&](Signal& s) { std::fill_n(s.samples.begin() + longLoadStart + 30005, 7, SyntheticWave::middle); }, 3,
+         warning + "Load 2: read 06, calculated 86\n"},
+        // Two samples earlier the dropout breaks the load in two: its first
+        // part ends at a byte taken for a checksum, the rest is taken for a
+        // load of its own, which ends with the real checksum.
+        {"dropout splitting the load",
+         [&](Signal& s) { std::fill_n(s.samples.begin() + longLoadStart + 30003, 7, SyntheticWave::middle); }, 4,
+         warning + "Load 2: read fe, calculated 49\nLoad 3: read 06, calculated 0e\n"},
+        // No checksum byte was read: the read checksum stays 0.
+        {"recording cut inside the load", [&](Signal& s) { s.samples.resize(longLoadStart + 30000); }, 2,
+         warning + "Load 2: read 00, calculated 18\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        Signal recording = threeLoads();
+        c.damage(recording);
+        recording.write("tape.wav");
+        shownMessages().clear();
+        atTheMessage = {};
+        setMessageBoxFunction(noteWhatIsShown);
+        testing::internal::CaptureStderr();
+        KettrinDlg dialog;
+        runDialog(dialog, [&c](Driver& d) {
+            watchedTree = d.tree();
+            d.start("tape.wav");
+            EXPECT_TRUE(d.window()->isVisible());
+            ASSERT_EQ(d.tree()->topLevelItemCount(), 1);
+            EXPECT_EQ(d.tree()->topLevelItem(0)->childCount(), c.loads);
+        });
+        setMessageBoxFunction(recordMessage);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text);
+        if (c.text.empty()) {
+            EXPECT_TRUE(shownMessages().empty());
+        } else {
+            EXPECT_EQ(shownMessages(), std::vector<std::string>{c.text});
+            EXPECT_TRUE(atTheMessage.loadFileWritten);
+            EXPECT_EQ(atTheMessage.treeItems, 1);
+        }
+        EXPECT_NE(readFile("tape.tvx").find("loadCount=" + std::to_string(c.loads)), std::string::npos);
+    }
+}
