@@ -125,15 +125,32 @@ void CycleReader::scanToCrossing(std::int64_t& counted, int minimum)
         ++count;
         return false;
     };
-    // Once a half cycle is far longer than any bit it is silence, a dropout
-    // or a clipped stretch: a run of values equal to the last one lies on its
-    // side of the level, so the run is counted whole instead of value by value.
-    auto passRun = [&](const unsigned char* values, int& taken, int available, int width) {
-        if (count < longHalfCycle)
-            return;
-        const int run = equalRun(values, taken, available, width);
-        count += run;
-        taken += run;
+    // Scans `available` cached values of `width` bytes; returns how many it
+    // took, the one that ended the scan included. Until the count reaches
+    // longHalfCycle every value is looked at (a bit's half cycles always end
+    // there). Beyond it the half cycle is silence, a dropout or a clipped
+    // stretch: a run of values equal to the last one lies on its side of the
+    // level, so the run is counted whole instead of value by value.
+    auto scanCached = [&](const unsigned char* values, int available, int width,
+                          auto levelAt, bool& ended) {
+        int taken = 0;
+        const std::int64_t plain = longHalfCycle - count;
+        const int plainEnd = plain <= 0 ? 0 : plain < available ? static_cast<int>(plain) : available;
+        while (taken < plainEnd)
+            if ((ended = ends(levelAt(values, taken++))))
+                return taken;
+        while (taken < available) {
+            if ((ended = ends(levelAt(values, taken++))))
+                return taken;
+            const int run = equalRun(values, taken, available, width);
+            count += run;
+            taken += run;
+        }
+        return taken;
+    };
+    auto byteLevel = [this](const unsigned char* values, int i) { return wav.levelOf(values[i]); };
+    auto wordLevel = [](const unsigned char* values, int i) {
+        return levelOfWord(values[2 * i], values[2 * i + 1]);
     };
     try {
         for (bool ended = false; !ended;) {
@@ -143,21 +160,10 @@ void CycleReader::scanToCrossing(std::int64_t& counted, int minimum)
                 ended = ends(wav.readSample());
                 continue;
             }
-            int taken = 0;
-            if (wav.bitsPerSample == 8) {
-                while (taken < available && !(ended = ends(wav.levelOf(values[taken++]))))
-                    passRun(values, taken, available, 1);
-                wav.position += taken;
-            } else {
-                while (taken < available &&
-                       !(ended = ends(levelOfWord(values[2 * taken], values[2 * taken + 1])))) {
-                    ++taken;
-                    passRun(values, taken, available, 2);
-                }
-                if (ended)
-                    ++taken;
-                wav.position += 2.0 * taken;
-            }
+            if (wav.bitsPerSample == 8)
+                wav.position += scanCached(values, available, 1, byteLevel, ended);
+            else
+                wav.position += 2.0 * scanCached(values, available, 2, wordLevel, ended);
         }
     } catch (...) {
         previousSample = previous;
