@@ -127,15 +127,16 @@ void CycleReader::scanToCrossing(std::int64_t& counted, int minimum)
     };
     // Scans `available` cached values of `width` bytes; returns how many it
     // took, the one that ended the scan included. Until the count reaches
-    // longHalfCycle every value is looked at (a bit's half cycles always end
-    // there). Beyond it the half cycle is silence, a dropout or a clipped
+    // longHalfCycle every value is looked at (no bit's half cycle is that
+    // long). Beyond it the half cycle is silence, a dropout or a clipped
     // stretch: a run of values equal to the last one lies on its side of the
     // level, so the run is counted whole instead of value by value.
     auto scanCached = [&](const unsigned char* values, int available, int width,
                           auto levelAt, bool& ended) {
         int taken = 0;
         const std::int64_t plain = longHalfCycle - count;
-        const int plainEnd = plain <= 0 ? 0 : plain < available ? static_cast<int>(plain) : available;
+        const int plainEnd =
+            plain <= 0 ? 0 : plain < available ? static_cast<int>(plain) : available;
         while (taken < plainEnd)
             if ((ended = ends(levelAt(values, taken++))))
                 return taken;

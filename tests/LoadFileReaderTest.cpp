@@ -339,8 +339,9 @@ TEST(LoadFileReader, LengthsThatAnOverrideReplacesAreNotChecked)
 
     auto gapFile = std::make_unique<MarbekFile>();
     gapFile->setGapLengthOverride(2.0);
-    EXPECT_EXIT(readLoadFile(*gapFile, markupFile("<LOAD format=1><GAP gapLength=inf></GAP></LOAD>")),
-                testing::ExitedWithCode(1), exactly("Invalid gapLength inf found in load 1\n"));
+    const std::string endlessGap = markupFile("<LOAD format=1><GAP gapLength=inf></GAP></LOAD>");
+    EXPECT_EXIT(readLoadFile(*gapFile, endlessGap), testing::ExitedWithCode(1),
+                exactly("Invalid gapLength inf found in load 1\n"));
 }
 
 TEST(LoadFileReader, EndMarkerFirstByteFollowsTheReadEndByteSetting)
