@@ -1,5 +1,8 @@
 #include "Sondrel/CommandLine.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +46,31 @@ void printUsage()
 bool isOptionLetter(char letter)
 {
     return letter != '\0' && std::strchr("bcfghksvw", letter) != nullptr;
+}
+
+// Option values are whole words: a number followed by anything else ("x1",
+// "1x", "abc") is refused rather than read as far as it goes, since a value
+// read as 0 would write a recording no reader finds, and report success.
+// Leading white space is allowed, as the C conversions allow it.
+bool wholeNumber(const char* text, int& number)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return false;
+    number = static_cast<int>(value);
+    return true;
+}
+
+bool finiteSeconds(const char* text, double& seconds)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value))
+        return false;
+    seconds = value;
+    return true;
 }
 
 // The output name of an input without -w: a final ".bin", then a final
@@ -111,16 +139,34 @@ int runSondrel(int argc, char** argv)
             printErr((std::string("Option -") + letter + " needs a value\n").c_str());
             return 1;
         }
+        double seconds = 0;
+        bool valid = true;
         switch (letter) {
-        case 'b': bitsPerSample = std::atoi(value); break;
-        case 'c': channels = std::atoi(value); break;
-        case 'f': file.setFooterLengthOverride(std::atof(value)); break;
-        case 'g': file.setGapLengthOverride(std::atof(value)); break;
-        case 'h': file.setHeaderLengthOverride(std::atof(value)); break;
-        case 'k': sampleRate = std::atoi(value); break;
+        case 'b': valid = wholeNumber(value, bitsPerSample); break;
+        case 'c': valid = wholeNumber(value, channels); break;
+        case 'f':
+            if ((valid = finiteSeconds(value, seconds)))
+                file.setFooterLengthOverride(seconds);
+            break;
+        case 'g':
+            if ((valid = finiteSeconds(value, seconds)))
+                file.setGapLengthOverride(seconds);
+            break;
+        case 'h':
+            if ((valid = finiteSeconds(value, seconds)))
+                file.setHeaderLengthOverride(seconds);
+            break;
+        case 'k': valid = wholeNumber(value, sampleRate); break;
         case 's': file.setBitmapFileName(value); break;
-        case 'v': verbosity = std::atoi(value); break;
+        case 'v': valid = wholeNumber(value, verbosity); break;
         case 'w': wavFileName = value; break;
+        }
+        if (!valid) {
+            const bool isSeconds = letter == 'f' || letter == 'g' || letter == 'h';
+            printErr((std::string("Invalid value ") + value + " for option -" + letter + ": " +
+                      (isSeconds ? "not a number of seconds" : "not a whole number") + "\n")
+                         .c_str());
+            return 1;
         }
     }
 

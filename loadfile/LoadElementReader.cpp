@@ -173,19 +173,20 @@ void MarbekFile::readLength(const char* tagName, const char* tagText)
         ++length;
 
     const bool binary = currentLoad->getFormat() == 3;
-    double seconds;
+    // An override of exactly 0 applies too; only a negative one is "none".
+    // A value that an override replaces is never used, so it is not checked.
+    const bool overridden = this->*length->override >= 0 && (binary || length->overridesMarkup);
+    double seconds = this->*length->override;
     if (binary) {
         unsigned char time[2];  // whole seconds, hundredths
         readBytesOrEnd(time, 2);
-        seconds = time[0] + time[1] / 100.0;
-    } else {
+        if (!overridden)
+            seconds = time[0] + time[1] / 100.0;
+    } else if (!overridden) {
         char value[attributeValueSize];
         getAttribute(tagText, length->attribute, value);
         seconds = secondsValue(length->attribute, value, loadPosition());
     }
-    // An override of exactly 0 applies too; only a negative one is "none".
-    if (this->*length->override >= 0 && (binary || length->overridesMarkup))
-        seconds = this->*length->override;
     (currentLoad->*length->set)(seconds);
     if (verbosity > 1)
         std::cout << length->label << seconds << length->unit;

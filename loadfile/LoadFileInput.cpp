@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <exception>
 
 void LoadFileInput::start(std::streambuf* from)
 {
     source = from;
     position = 0;
     end = 0;
+    readFailed = false;
+    delivered = false;
 }
 
 bool LoadFileInput::refill()
@@ -18,12 +21,19 @@ bool LoadFileInput::refill()
     std::memmove(bytes, bytes + (end - kept), static_cast<std::size_t>(kept));
     position = kept;
     end = kept;
-    if (source == nullptr)
+    if (source == nullptr || readFailed)
         return false;
-    const std::streamsize got = source->sgetn(reinterpret_cast<char*>(bytes + kept), blockSize);
+    std::streamsize got = 0;
+    try {
+        got = source->sgetn(reinterpret_cast<char*>(bytes + kept), blockSize);
+    } catch (const std::exception&) {
+        readFailed = true;
+        return false;
+    }
     if (got <= 0)
         return false;
     end += static_cast<int>(got);
+    delivered = true;
     return true;
 }
 

@@ -8,6 +8,10 @@
 // path is an index into memory, never a stream call. The last `lookBehind`
 // bytes read stay in memory when a block is refilled, which is what makes
 // setBack safe across block boundaries.
+//
+// A stream buffer that cannot deliver its bytes (a folder opened as a file,
+// a read error of the device) may throw; that ends the input like its end,
+// and `failed` tells the two apart.
 
 #include <streambuf>
 
@@ -20,7 +24,8 @@ public:
     // of an earlier start. A null source reads as an empty input.
     void start(std::streambuf* source);
 
-    // The next byte, 0 .. 255, or -1 at the end of the input.
+    // The next byte, 0 .. 255, or -1 at the end of the input or after a read
+    // error.
     int next()
     {
         if (position == end && !refill())
@@ -36,6 +41,11 @@ public:
     // read at least that many since start, and count <= lookBehind.
     void setBack(int count);
 
+    // Whether the input ended because the source could not be read, and
+    // whether any byte had come from it before.
+    bool failed() const { return readFailed; }
+    bool deliveredAny() const { return delivered; }
+
 private:
     bool refill();
 
@@ -43,4 +53,6 @@ private:
     unsigned char bytes[lookBehind + blockSize] = {};
     int position = 0;  // next byte to hand out
     int end = 0;       // one past the last byte in memory
+    bool readFailed = false;
+    bool delivered = false;
 };

@@ -71,9 +71,6 @@ int MarbekFile::readTag(const char* parent)
         {"CHAR", "/CHAR", nullptr},
     };
 
-    if (std::strcmp(parent, "OPEN") == 0)
-        inputBytes.start(input.rdbuf());
-
     // Everything before the '<' is dropped: line ends, tabs, stray text.
     while (readByteOrEnd() != '<') {
     }
@@ -160,18 +157,40 @@ void MarbekFile::readElementText(const char* elementName, char* destination)
         fatalStop("Tag " + tag + " not properly ended: closing bracket found on end-tag\n");
 }
 
+void MarbekFile::readAll(std::streambuf* source, const char* sourceName)
+{
+    inputName = sourceName;
+    inputBytes.start(source);
+    readTag("OPEN");
+}
+
 int MarbekFile::readByteOrEnd()
 {
     const int c = inputBytes.next();
-    if (c < 0)
+    if (c < 0) {
+        if (inputBytes.failed())
+            inputFault();
         throw Error::endOfFile();
+    }
     return c;
 }
 
 void MarbekFile::readBytesOrEnd(unsigned char* out, int count)
 {
-    if (inputBytes.read(out, count) < count)
+    if (inputBytes.read(out, count) < count) {
+        if (inputBytes.failed())
+            inputFault();
         throw Error::endOfFile();
+    }
+}
+
+// A file that opens but cannot be read at all (a folder, on systems that open
+// one as a file) is one that cannot be opened; a read error after some of it
+// was read is a fault of its own, never the end of the load file.
+void MarbekFile::inputFault() const
+{
+    fatalStop((inputBytes.deliveredAny() ? "Unable to read " : "Unable to open ") + inputName +
+              "\n");
 }
 
 bool MarbekFile::readAhead(const char* expected)

@@ -102,7 +102,7 @@ int MarbekFile::open(char* fileName, const char* mode, int verbosityLevel)
         input.open(fileName, std::ios::in | std::ios::binary);
         if (!input.is_open())
             fatalStop(std::string("Unable to open ") + fileName + "\n");
-        readTag("OPEN");
+        readAll(input.rdbuf(), fileName);
         return 0;
     }
 

@@ -179,7 +179,11 @@ private:
     static int scanForToken(const char* candidate, std::size_t length,
                             const char table[256][tokenTextSize]);
     // Reader steps that the element handlers share (see the reader's file).
+    // Reads the whole load file from the source (the opened `input`, or a
+    // test's stream buffer); sourceName names it in the reader's messages.
+    void readAll(std::streambuf* source, const char* sourceName);
     int readByteOrEnd();
+    [[noreturn]] void inputFault() const;
     void writeScreenText(int loadNumber, double length);
     void readBytesOrEnd(unsigned char* out, int count);
     bool readAhead(const char* expected);
@@ -242,6 +246,7 @@ private:
     TokenIndex keywordIndex;
     TokenIndex quotedIndex;
     LoadFileInput inputBytes;  // the reader's buffer over `input`
+    std::string inputName;     // the name `input` was opened with
     // The writer's working buffers: the text or bytes of the element being
     // written (handed to the stream whole), and one listed BASIC line.
     std::string pendingOutput;

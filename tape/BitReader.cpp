@@ -52,7 +52,7 @@ void BitReader::calibrate()
     zeroBitLength = 0;
     double average = 0;
     for (int run = 0; run < steadyRun;) {
-        const int length = halfCycleLength(false);
+        const std::int64_t length = halfCycleLength(false);
         average = runningAverage(length);
         run = std::fabs(length - average) < 3.0 ? run + 1 : 0;
     }
@@ -74,7 +74,7 @@ void BitReader::synchronize()
     for (;;) {
         // The sync's start bit: two short half cycles in a row.
         for (int shortHalves = 0; shortHalves < 2;) {
-            const int length = halfCycleLength(false);
+            const std::int64_t length = halfCycleLength(false);
             shortHalves = 2.0 * length < bitThreshold ? shortHalves + 1 : 0;
         }
         try {

@@ -18,6 +18,12 @@
 // running average of calibration) lives once per process: every reader
 // shares it and nothing resets it, so a second decoding in the same process
 // starts where the first one stopped. Only one reader may be in use at a time.
+//
+// Half-cycle lengths are 64-bit counts of samples: a silence in a recording
+// of 8-bit values may be longer than 2^31 samples (a wave file's data runs to
+// 4 GiB), and it is measured as one half cycle.
+
+#include <cstdint>
 
 #include "tape/WavFile.h"
 
@@ -40,10 +46,14 @@ public:
     // Samples in the next half cycle. With `check`, one longer than a 0 and a
     // 1 cycle together sets the read position back to where it began and
     // throws Error::badWavLength.
-    int halfCycleLength(bool check);
-    int cycleLength();  // two checked half cycles
+    std::int64_t halfCycleLength(bool check);
+    std::int64_t cycleLength();  // two checked half cycles
+    // Reads samples until one crosses the level after at least `minimum`
+    // samples were passed over: the way past a silence. The half-cycle count
+    // is left as it is.
+    void skipToCrossing(int minimum);
     // Puts the value into the ring of the last 50 and returns their mean.
-    double runningAverage(int value);
+    double runningAverage(std::int64_t value);
 
     // Shifts `count` bits into the register without clearing it first.
     unsigned char readBits(int count);
@@ -60,9 +70,14 @@ public:
 
     // The process-wide measuring state, zero when the program starts.
     static int previousSample;
-    static int halfCycleCount;
-    static int averageRing[averageSize];
+    static std::int64_t halfCycleCount;
+    static std::int64_t averageRing[averageSize];
     static int averageNext;
     static int averageCount;
     static double averageSum;
+
+private:
+    // Reads samples until one crosses the level while `count` is at least
+    // `minimum`, adding 1 to count for every other sample.
+    void scanToCrossing(std::int64_t& count, int minimum);
 };

@@ -80,8 +80,7 @@ void searchGap(BitReader& reader, int minHalfCycle, Load& load, WavTimer& header
         // read lies beyond the silence.
         const int limit = minHalfCycle != 0 ? minHalfCycle : reader.zeroBitLength / 3;
         try {
-            for (int skip = 0; !(reader.crossed() && skip >= limit);)
-                ++skip;
+            reader.skipToCrossing(limit);
         } catch (const Error::endOfFile&) {
             return;  // the recording ends in the silence: no gap measured
         }

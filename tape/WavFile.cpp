@@ -97,6 +97,8 @@ int WavFile::loadBlock(int index)
         in.seekg(static_cast<std::streamoff>(index) * blockSize)) {
         in.read(reinterpret_cast<char*>(block), blockSize);
         got = in.gcount();
+        if (in.bad())
+            readFault();
     }
     cacheBegin = static_cast<double>(index) * blockSize;
     cacheEnd = std::min(cacheBegin + static_cast<double>(got), fileLength);
@@ -108,6 +110,14 @@ int WavFile::loadBlock(int index)
     if (got == 0)
         throwEndOfFile();
     return 0;
+}
+
+// A recording that opens but cannot be read (a folder, on systems that open
+// one as a file) is one that cannot be opened; a read error later on must not
+// pass for the end of the recording, which would decode it as a shorter one.
+void WavFile::readFault()
+{
+    fatalStop((headerRead ? "Unable to read " : "Unable to open ") + fileName + "\n");
 }
 
 void WavFile::reportProgress() { updateProgress(wavTimer.currentTime(), duration); }

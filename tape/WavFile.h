@@ -106,6 +106,7 @@ private:
     bool flushOutput();  // false when the output could not be written
     void checkWritten();
     void reportProgress();
+    [[noreturn]] void readFault();
 
     int volume = 100;  // percent: 100 after construction, 95 after openOutput
 

@@ -21,17 +21,17 @@ void WavTimer::markHere()
     // A file that is not open for reading gives its output position, which
     // is -1 while it has no output either.
     const double here = wav->mode == 1 ? wav->position : wav->writePosition();
-    mark = static_cast<std::int32_t>(here);
+    mark = static_cast<std::int64_t>(here);
 }
 
-void WavTimer::setMark(std::int32_t offset) { mark = offset; }
+void WavTimer::setMark(std::int64_t offset) { mark = offset; }
 
 double WavTimer::currentTime() const
 {
     if (wav != nullptr && wav->mode == 1)
-        return (wav->position - mark + 1) / wav->bytesPerSecond;
+        return (wav->position - static_cast<double>(mark) + 1) / wav->bytesPerSecond;
     if (wav != nullptr && wav->mode == 2)
-        return (wav->writePosition() - mark + 1) / wav->bytesPerSecond;
+        return (wav->writePosition() - static_cast<double>(mark) + 1) / wav->bytesPerSecond;
     std::fputs("Cannot show current time for Wav file before it is opened\n", stderr);
     return 0;
 }

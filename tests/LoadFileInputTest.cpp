@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ios>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "loadfile/LoadFileInput.h"
@@ -67,6 +70,42 @@ TEST(LoadFileInput, CountedRunsStopAtTheEnd)
     LoadFileInput empty;
     empty.start(nullptr);
     EXPECT_EQ(empty.next(), -1);
+}
+
+// A source that hands out one block and then fails, as a file does whose
+// device reports a read error part-way through.
+class FailingSecondBlock : public std::streambuf {
+protected:
+    std::streamsize xsgetn(char* out, std::streamsize count) override
+    {
+        if (blocksGiven++ > 0)
+            throw std::ios_base::failure("read error");
+        std::fill(out, out + count, 'x');
+        return count;
+    }
+    int blocksGiven = 0;
+};
+
+TEST(LoadFileInput, AReadErrorEndsTheInputAndIsTold)
+{
+    FailingSecondBlock source;
+    LoadFileInput input;
+    input.start(&source);
+    int count = 0;
+    while (input.next() >= 0)
+        ++count;
+    EXPECT_EQ(count, LoadFileInput::blockSize);
+    EXPECT_TRUE(input.failed());
+    EXPECT_TRUE(input.deliveredAny());
+    EXPECT_EQ(input.next(), -1);  // and stays ended
+
+    std::istringstream stream("ab");
+    input.start(stream.rdbuf());
+    EXPECT_FALSE(input.failed());
+    EXPECT_FALSE(input.deliveredAny());
+    unsigned char out[4];
+    EXPECT_EQ(input.read(out, 4), 2);
+    EXPECT_FALSE(input.failed());  // the end is no fault
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <ios>
+#include <memory>
+#include <streambuf>
 #include <string>
+#include <utility>
 
 #include "loadfile/MarbekFile.h"
+#include "tests/support/MarbekFileInspector.h"
 #include "tests/support/ReadLoadFile.h"
 #include "tests/support/TestFiles.h"
 
@@ -190,6 +196,45 @@ TEST(LoadFileReaderFailure, UnreadableValuesStopWithTheirLine)
          "Invalid gapLength 1e999 found in load 1\n"},
     };
     expectRefusals(std::begin(refusals), std::end(refusals));
+}
+
+// A source that gives its text and then fails, as a file does whose device
+// reports a read error part-way through.
+class FailingAfterText : public std::streambuf {
+public:
+    explicit FailingAfterText(std::string text) : text(std::move(text)) {}
+
+protected:
+    std::streamsize xsgetn(char* out, std::streamsize count) override
+    {
+        if (given)
+            throw std::ios_base::failure("read error");
+        given = true;
+        const std::size_t size = std::min(text.size(), static_cast<std::size_t>(count));
+        std::copy_n(text.begin(), size, out);
+        return static_cast<std::streamsize>(size);
+    }
+
+private:
+    std::string text;
+    bool given = false;
+};
+
+// A file that opens but cannot be read is one that cannot be opened; a read
+// error after part of it was read names the file too. Neither passes for
+// the end of the input.
+TEST(LoadFileReaderFailure, UnreadableInputStopsWithItsName)
+{
+    ScratchFolder folder;
+    std::filesystem::create_directory("tape.tvx");
+    auto file = std::make_unique<MarbekFile>();
+    char name[] = "tape.tvx";
+    EXPECT_EXIT(file->open(name, "r", 0), testing::ExitedWithCode(1),
+                exactly("Unable to open tape.tvx\n"));
+
+    FailingAfterText partWay(std::string("<TAVRO format=2>") + std::string(8000, ' '));
+    EXPECT_EXIT(MarbekFileInspector::readAll(*file, &partWay, "tape.tvx"),
+                testing::ExitedWithCode(1), exactly("Unable to read tape.tvx\n"));
 }
 
 }  // namespace

@@ -322,6 +322,28 @@ TEST(LoadFileReader, LengthOverridesInBothForms)
     EXPECT_EQ(file->getLoad(0)->getGapLength(), 8.0);
 }
 
+// A length that an override replaces is never used, so a value that would be
+// refused (no finite number) does not stop the reading; the markup GAP, which
+// no override replaces, still does.
+TEST(LoadFileReader, LengthsThatAnOverrideReplacesAreNotChecked)
+{
+    ScratchFolder folder;
+    auto file = std::make_unique<MarbekFile>();
+    file->setHeaderLengthOverride(1.0);
+    file->setFooterLengthOverride(0.5);
+    file->setGapLengthOverride(2.0);
+    readLoadFile(*file, markupFile("<LOAD format=1><HEADER headerLength=inf></HEADER>"
+                                   "<FOOTER footerLength=nan></FOOTER></LOAD>"));
+    EXPECT_EQ(file->getLoad(0)->getHeaderLength(), 1.0);
+    EXPECT_EQ(file->getLoad(0)->getFooterLength(), 0.5);
+
+    auto gapFile = std::make_unique<MarbekFile>();
+    gapFile->setGapLengthOverride(2.0);
+    const std::string endlessGap = markupFile("<LOAD format=1><GAP gapLength=inf></GAP></LOAD>");
+    EXPECT_EXIT(readLoadFile(*gapFile, endlessGap), testing::ExitedWithCode(1),
+                exactly("Invalid gapLength inf found in load 1\n"));
+}
+
 TEST(LoadFileReader, EndMarkerFirstByteFollowsTheReadEndByteSetting)
 {
     const std::string tape = markupFile(

@@ -163,8 +163,21 @@ TEST(SondrelCommandLine, Faults)
         {{".BIN"}, banner, "Invalid output .wav filename\n"},
         {{"cut.tvx"}, banner, "Unexpected end of input reached\n"},
         {{"missing.tvx"}, banner, "Unable to open missing.tvx\n"},
-        {{"-v0", "-h", "inf", "one.tvx"}, "",
+        {{"-v0", "-h", "1e300", "one.tvx"}, "",
          "The loads' lengths make a recording longer than the 2147483647 bytes of a .wav file\n"},
+        {{"folder.tvx"}, banner, "Unable to open folder.tvx\n"},
+        // Values that are no numbers of their kind, before anything is read.
+        {{"-h", "abc", "in.tvx"}, "", "Invalid value abc for option -h: not a number of seconds\n"},
+        {{"-f", "x1", "in.tvx"}, "", "Invalid value x1 for option -f: not a number of seconds\n"},
+        {{"-g1x", "in.tvx"}, "", "Invalid value 1x for option -g: not a number of seconds\n"},
+        {{"-h", "inf", "in.tvx"}, "", "Invalid value inf for option -h: not a number of seconds\n"},
+        {{"-f", "nan", "in.tvx"}, "", "Invalid value nan for option -f: not a number of seconds\n"},
+        {{"-b", "16x", "in.tvx"}, "", "Invalid value 16x for option -b: not a whole number\n"},
+        {{"-c", "", "in.tvx"}, "", "Invalid value  for option -c: not a whole number\n"},
+        {{"-k44100.0", "in.tvx"}, "", "Invalid value 44100.0 for option -k: not a whole number\n"},
+        {{"-vb", "in.tvx"}, "", "Invalid value b for option -v: not a whole number\n"},
+        {{"-b", "99999999999", "in.tvx"}, "",
+         "Invalid value 99999999999 for option -b: not a whole number\n"},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
@@ -172,6 +185,7 @@ TEST(SondrelCommandLine, Faults)
         writeFile(".BIN", simpleFile());
         writeFile("cut.tvx", simpleFile().substr(0, 60));
         writeFile("one.tvx", tavroFile({binaryLoad(1, 100, 25, {}, 0)}));  // HEADER element
+        fs::create_directory("folder.tvx");
         ProgramRun run = sondrel(c.arguments);
         SCOPED_TRACE(c.err);
         EXPECT_EQ(run.status, 1);
@@ -185,7 +199,7 @@ TEST(SondrelCommandLine, NumericValuesInTheSameArgument)
 {
     ScratchFolder folder;
     writeFile("in.tvx", simpleFile());
-    ProgramRun run = sondrel({"-b16", "-c1", "-k44100", "-vb", "in.tvx"});  // -vb reads as 0
+    ProgramRun run = sondrel({"-b16", "-c1", "-k44100", "-v0", "in.tvx"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     std::vector<unsigned char> wav = readBytes("in.wav");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +323,60 @@ TEST_F(TapeDecoderTest, LoadsLongerThanTheDataAreaAreRefused)
         EXPECT_EXIT(file->decode("long.wav"), testing::ExitedWithCode(1),
                     "^Load 1 is longer than the 8192-byte data area\n$");
     }
+}
+
+// A wave file's data runs to 4 GiB, so positions and half-cycle counts pass
+// what 32 bits hold. A sparse file keeps the test small on disk: its hole is
+// 2^31 bytes of 16-bit silence (value 0, level 0) between two loads, 2^30
+// samples that must be read as one gap.
+TEST_F(TapeDecoderTest, SilencePastTwoGibibytesIsOneGap)
+{
+    auto sixteenBit = [](const Signal& signal) {
+        std::vector<unsigned char> bytes;
+        for (unsigned char value : signal.samples) {
+            const int word = value == SyntheticWave::low    ? -32768
+                             : value == SyntheticWave::high ? 32767
+                                                            : 0;
+            bytes.push_back(static_cast<unsigned char>(word & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(word >> 8 & 0xFF));
+        }
+        return bytes;
+    };
+    const int footer = 60, leader = 300;
+    const std::vector<unsigned char> before =
+        sixteenBit(Signal().load({0x01, 0x02}, firstLeader).ones(footer));
+    const std::vector<unsigned char> after = sixteenBit(Signal().load({0x03}, leader).ones(50));
+    constexpr std::int64_t silence = std::int64_t{1} << 31;  // bytes
+    const std::int64_t dataLength =
+        static_cast<std::int64_t>(before.size() + after.size()) + silence;
+    {
+        std::ofstream out("long.wav", std::ios::binary);
+        const std::vector<unsigned char> head =
+            SyntheticWave::header(22050, 16, 1, static_cast<std::size_t>(dataLength));
+        out.write(reinterpret_cast<const char*>(head.data()), 44);
+        out.write(reinterpret_cast<const char*>(before.data()),
+                  static_cast<std::streamsize>(before.size()));
+        out.seekp(silence, std::ios::cur);  // the hole reads as zero bytes
+        out.write(reinterpret_cast<const char*>(after.data()),
+                  static_cast<std::streamsize>(after.size()));
+        ASSERT_TRUE(out.good());
+    }
+
+    ASSERT_EQ(file->decode("long.wav"), 0);
+    ASSERT_EQ(file->getLoadCount(), 2);
+    constexpr double sampleTime16 = 2.0 / 44100;  // 2 bytes a sample, 44100 bytes a second
+    EXPECT_EQ(load(0).data[0], 0x01);
+    EXPECT_EQ(load(0).data[1], 0x02);
+    EXPECT_NEAR(load(0).getFooterLength(), (9 + footer) * oneBit * sampleTime16,
+                oneBit * sampleTime16);
+    EXPECT_NEAR(load(0).getGapLength(), static_cast<double>(silence) / 44100,
+                oneBit * sampleTime16);
+    EXPECT_NEAR(load(1).getHeaderLength(), (leader * oneBit + syncSamples) * sampleTime16,
+                2 * sampleTime16);
+    EXPECT_EQ(load(1).getByteCount(), 1);
+    EXPECT_EQ(load(1).data[0], 0x03);
+    EXPECT_EQ(load(1).getCheckSum(), load(1).getReadCheckSum());
+    std::filesystem::remove("long.wav");
 }
 
 class ScreenRenderTest : public TapeDecoderTest {

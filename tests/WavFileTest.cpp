@@ -387,6 +387,17 @@ TEST(WavFileReadingDeathTest, ShortOrEmptyHeaderStops)
                 exactly("Wav file already open"));
 }
 
+// A folder opens as a file on some systems, and its first read fails: it is
+// a recording that cannot be opened, not an empty one.
+TEST(WavFileReadingDeathTest, FolderIsARecordingThatCannotBeOpened)
+{
+    ScratchFolder folder;
+    std::filesystem::create_directory("tape.wav");
+    WavFile wav;
+    EXPECT_EXIT(wav.openInput("tape.wav"), testing::ExitedWithCode(1),
+                exactly("Unable to open tape.wav\n"));
+}
+
 TEST(WavFileReadingDeathTest, ZeroBytesPerSecondIsRefused)
 {
     ScratchFolder folder;

@@ -17,6 +17,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/FontMapping.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/QtText.h"
 
 namespace {
@@ -273,7 +274,7 @@ void CDialog::MapNotify(int id, unsigned code, std::function<void(NMHDR* header,
     auto notify = [id, code, handler = std::move(handler)] {
         NMHDR header{id, code};
         long result = 0;
-        handler(&header, &result);
+        runHandler([&] { handler(&header, &result); });
     };
     if (code == TVN_SELCHANGED)
         QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, notify);
@@ -286,10 +287,10 @@ void CDialog::buttonClicked(int id)
     const auto found = clickHandlers.find(id);
     if (found != clickHandlers.end()) {
         const std::function<void()> handler = found->second;  // the map may change while it runs
-        handler();
+        runHandler(handler);
     }
     else if (id == IDOK)
-        OnOK();
+        runHandler([this] { OnOK(); });
     else if (id == IDCANCEL)
-        OnCancel();
+        runHandler([this] { OnCancel(); });
 }

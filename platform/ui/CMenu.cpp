@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/QtText.h"
 
 CMenu::CMenu(QMenu& menu, std::function<void(unsigned id)> choose) : popup(menu), choose(std::move(choose)) {}
@@ -13,6 +14,6 @@ bool CMenu::AppendMenu(unsigned flags, unsigned id, const char* text)
         return true;
     }
     QAction* action = popup.addAction(toQt(text));
-    QObject::connect(action, &QAction::triggered, action, [notify = choose, id] { notify(id); });
+    QObject::connect(action, &QAction::triggered, action, [notify = choose, id] { runHandler([&] { notify(id); }); });
     return true;
 }

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "loadfile/Fatal.h"
+
 namespace {
 CWinApp* application = nullptr;
 }  // namespace
@@ -47,10 +49,16 @@ int AfxWinMain(int argc, char** argv)
         std::fputs("No application object\n", stderr);
         return 1;
     }
-    std::optional<QApplication> qtApplication;
-    if (QApplication::instance() == nullptr)
-        qtApplication.emplace(argc, argv);
-    if (!application->InitInstance())
-        return 0;
-    return QApplication::exec();
+    // Handlers guard themselves (HandlerGuard); this catches what the start
+    // and the end of the program throw outside Qt's event delivery.
+    try {
+        std::optional<QApplication> qtApplication;
+        if (QApplication::instance() == nullptr)
+            qtApplication.emplace(argc, argv);
+        if (!application->InitInstance())
+            return 0;
+        return QApplication::exec();
+    } catch (...) {
+        fatalStop(unexpectedFaultLine());
+    }
 }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 #include <fstream>
+#include <streambuf>
 
 #include "loadfile/MarbekFile.h"
 
@@ -24,6 +25,12 @@ struct MarbekFileInspector {
         return load;
     }
     static std::ifstream& input(MarbekFile& file) { return file.input; }
+    // Reads a whole load file from any stream buffer, as open "r" reads the
+    // file it opened.
+    static void readAll(MarbekFile& file, std::streambuf* source, const char* name)
+    {
+        file.readAll(source, name);
+    }
     static TapeEncoder& tapeEncoder(MarbekFile& file) { return file.tapeEncoder; }
     static std::deque<TagEntry>& tagStack(MarbekFile& file) { return file.tagStack; }
     static bool openForWrite(const MarbekFile& file) { return file.openForWrite; }

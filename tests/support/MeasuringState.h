@@ -10,7 +10,7 @@ inline void resetMeasuringState()
 {
     CycleReader::previousSample = 0;
     CycleReader::halfCycleCount = 0;
-    for (int& slot : CycleReader::averageRing)
+    for (auto& slot : CycleReader::averageRing)
         slot = 0;
     CycleReader::averageNext = 0;
     CycleReader::averageCount = 0;

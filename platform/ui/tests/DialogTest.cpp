@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -291,4 +293,24 @@ TEST(CDialog, ScreenshotOfAFilledDialog)
         const QString file = QStringLiteral(TAVRO_UI_SHOTS "/main-dialog.png");
         EXPECT_TRUE(d.widget()->grab().save(file));
     });
+}
+
+// Qt's event delivery must never be unwound by an exception: one that escapes
+// a handler ends the program with one line and status 1.
+TEST(CDialogDeathTest, AHandlerThatThrowsEndsTheProgramWithOneLine)
+{
+    class ThrowingDialog : public TestDialog {
+    protected:
+        void MapMessages() override
+        {
+            TestDialog::MapMessages();
+            MapClicked(1000, [] { throw std::runtime_error("boom"); });
+        }
+    };
+    EXPECT_EXIT(
+        {
+            ThrowingDialog dialog;
+            dialog.run([](TestDialog& d) { qobject_cast<QPushButton*>(d.controlWidget(1000))->click(); });
+        },
+        testing::ExitedWithCode(1), "^Unexpected error: boom\n");
 }

@@ -1,0 +1,12 @@
+#include "platform/ui/HandlerGuard.h"
+
+#include "loadfile/Fatal.h"
+
+void runHandler(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        fatalStop(unexpectedFaultLine());
+    }
+}
