@@ -20,20 +20,12 @@ protected:
 const std::vector<unsigned char> programLikeData = {0x0A, 0x00, 0x00, 0x01, 0x50, 0x52, 0x49,
                                                     0x4E, 0x54, 0x20, 0x0D, 0x00, 0xFF, 0x07};
 
+// The two-load recording's source with a second load of those bytes.
 std::string programAndDataSource()
 {
     using namespace LoadFileText;
-    Markup program;
-    program.format = 2;
-    program.header = 1.0;
-    program.footer = 0.25;
-    program.length = 32;
-    program.checkSum = tapeCheckSum(programData(), 2);
-    program.body = "\t\t\t<BASIC>\n"
-                   "\t\t\t\t<LINE number=  10>PRINT \"HI\"</LINE>\n"
-                   "\t\t\t\t<LINE number=  20>GOTO 10</LINE>\n"
-                   "\t\t\t</BASIC>\n" +
-                   hexLine(0x10, {0x01, 0x02, 0x03, 0x04});
+    std::string source = twoLoadSource();
+    source.erase(source.find("\t<LOAD format=1"));
     Markup data;
     data.number = 2;
     data.header = 1.0;
@@ -41,7 +33,7 @@ std::string programAndDataSource()
     data.length = static_cast<int>(programLikeData.size());
     data.checkSum = tapeCheckSum(programLikeData, 1);
     data.body = hexLine(0, programLikeData);
-    return tavroFile({markupLoad(program), markupLoad(data)});
+    return source + markupLoad(data) + "</TAVRO>";
 }
 
 }  // namespace
