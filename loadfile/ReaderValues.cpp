@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <locale.h>
-#include <stdlib.h>
+#include <locale.h>  // newlocale
+#include <stdlib.h>  // strtod_l
 
 namespace {
 int hexDigit(char c)
