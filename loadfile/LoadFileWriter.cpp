@@ -48,6 +48,26 @@ const std::string loadTag = "LOAD";
 // The reader takes a LINE text of at most this many characters.
 constexpr size_t longestListedLine = MarbekFile::lineTextSize - 1;
 
+// Whether a reader takes a listed line back as exactly the program bytes
+// data[start .. end) it was listed from. Not every listing does: the byte 0
+// lists as "|0|", letters that spell a keyword read back as its token, and a
+// LINE text holding "</LINE>" or "<BR>" is cut or shortened by the reader.
+bool lineReadsBack(MarbekFile& file, const unsigned char* data, int start, int end, int number,
+                   const char* text)
+{
+    const size_t length = std::strlen(text);
+    if (length > longestListedLine || std::strstr(text, "</LINE>") != nullptr ||
+        std::strstr(text, "<BR>") != nullptr)
+        return false;
+    // A text character gives at most one byte, so a line of at most 8000
+    // characters, with its number and line end, always fits the area here.
+    unsigned char bytes[Load::dataSize];
+    int size = 0;
+    file.tokeniseLine(bytes, &size, number, text);
+    return size == end - start &&
+           std::memcmp(bytes, data + start, static_cast<size_t>(size)) == 0;
+}
+
 // The markup root start is followed by a field of this many bytes that the
 // writer fills with the file length once the file is complete.
 constexpr int lengthFieldSize = 40;
@@ -368,10 +388,11 @@ void MarbekFile::writeData(const unsigned char* data, int byteCount)
 
 // Writes the BASIC element of a load whose data starts with a program and
 // leaves basicPosition just past its end marker. A first pass learns the
-// marker's first byte for the start tag. A program that a reader could not
-// take back whole (no end marker inside the data area, or a line listed
-// longer than a reader's LINE text) is not listed: the result is false,
-// basicPosition is 0 and the caller writes the whole data as hex lines.
+// marker's first byte for the start tag and makes sure that a reader takes
+// the program back byte for byte. One that it would not (no end marker
+// inside the data area, or a line that does not read back to its own bytes)
+// is not listed: the result is false, basicPosition is 0 and the caller
+// writes the whole data as hex lines.
 bool MarbekFile::writeBasicListing(const unsigned char* data)
 {
     if (listedLine.empty())
@@ -381,11 +402,12 @@ bool MarbekFile::writeBasicListing(const unsigned char* data)
 
     basicPosition = 0;
     int result = 0;
-    size_t longest = 0;
-    while ((result = nextBasicLine(data, &number, text)) == 1)
-        longest = std::max(longest, std::strlen(text));
+    bool readsBack = true;
+    for (int start = 0; readsBack && (result = nextBasicLine(data, &number, text)) == 1;
+         start = basicPosition)
+        readsBack = lineReadsBack(*this, data, start, basicPosition, number, text);
     basicPosition = 0;
-    if (result != 0 || longest > longestListedLine)
+    if (!readsBack || result != 0)
         return false;
 
     if (endByte == 0) {

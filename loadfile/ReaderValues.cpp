@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <locale.h>  // newlocale
+#include <stdlib.h>  // strtod_l
+
 namespace {
 int hexDigit(char c)
 {
@@ -40,7 +43,16 @@ int intValue(const char* text)
     return static_cast<int>(value);
 }
 
-double realValue(const char* text) { return std::strtod(text, nullptr); }
+double realValue(const char* text)
+{
+    // The C locale's reading, whatever locale the process has taken: a
+    // desktop program runs in the user's, where strtod would stop at the
+    // decimal point of "2.500000".
+    static const locale_t cNumbers = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    if (cNumbers == static_cast<locale_t>(0))
+        return std::strtod(text, nullptr);
+    return strtod_l(text, nullptr, cNumbers);
+}
 
 bool hexAddressValue(const char* text, int* address)
 {

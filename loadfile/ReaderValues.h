@@ -16,7 +16,8 @@
 long longValue(const char* text);
 int intValue(const char* text);
 
-// A length in seconds, as strtod reads it (0 when there is no number).
+// A length in seconds, as strtod reads it in the C locale (0 when there is
+// no number): the decimal point is a point whatever the process's locale.
 double realValue(const char* text);
 
 // A hex line's address as "%4x" reads it: leading white space, then at most

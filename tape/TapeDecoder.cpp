@@ -196,7 +196,9 @@ int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gap
         sharedToneLength = footerLength;
     }
     load.setFooterLength(footerLength);
-    updateProgress(10.0, 10.0);
+    // The reading's place in the recording and the recording's length, as
+    // the block loads report them.
+    updateProgress(wavTimer.currentTime(), reader.wav.duration);
 
     if (gapFlag == 1) {
         searchGap(reader, minHalfCycle, load, headerTimer, gapTimer);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "loadfile/ByteValues.h"
 #include "loadfile/MarbekFile.h"
 #include "platform/image/CImage.h"
+#include "tape/WavFile.h"
 #include "tests/support/RecordingHooks.h"
 #include "tests/support/SyntheticWave.h"
 #include "tests/support/TestFiles.h"
@@ -105,26 +107,60 @@ TEST_F(TapeDecoderTest, InterleavedLoadKeepsItsHalves)
 
 TEST_F(TapeDecoderTest, HooksReportEveryByteAndTheEndOfEveryLoad)
 {
-    ASSERT_EQ(decode(Signal().load({0x01, 0x02}, firstLeader).ones(50).load({0x03}, 300).ones(50)),
-              0);
+    const Signal signal =
+        Signal().load({0x01, 0x02}, firstLeader).ones(50).load({0x03}, 300).ones(50);
+    ASSERT_EQ(decode(signal), 0);
+    // The first load's footer runs into the second load's leader and sync.
+    const Signal toSecondSync = Signal().load({0x01, 0x02}, firstLeader).ones(50).ones(300).sync();
+
+    // Every report after the first (the recording's header) ends a load here:
+    // the recording is shorter than one block.
     std::vector<std::string> shown;
-    for (const std::string& call : RecordingHooks::calls())
-        if (call.rfind("show", 0) == 0 || call == "updateProgress 10 10")
+    std::vector<std::string> loadEnds;
+    bool headerReport = true;
+    for (const std::string& call : RecordingHooks::calls()) {
+        if (call.rfind("show", 0) == 0) {
             shown.push_back(call);
+        } else if (call.rfind("updateProgress ", 0) == 0) {
+            if (!headerReport) {
+                shown.push_back("updateProgress");
+                loadEnds.push_back(call);
+            }
+            headerReport = false;
+        }
+    }
     const std::vector<std::string> expected = {
         "showLoadNumber 1",
         "showCalculatedChecksum 89", "showByteCount 1",   // 0xFF - 0xA6
         "showCalculatedChecksum 87", "showByteCount 2",   // 0xFF - 0xA8
         "showCalculatedChecksum 87", "showByteCount 2",   // the check sum byte
         "showReadChecksum 87",
-        "updateProgress 10 10",
+        "updateProgress",
         "showLoadNumber 2",
         "showCalculatedChecksum 87", "showByteCount 1",
         "showCalculatedChecksum 87", "showByteCount 1",
         "showReadChecksum 87",
-        "updateProgress 10 10",
+        "updateProgress",
     };
     EXPECT_EQ(shown, expected);
+
+    // Each load's report gives the place the reading has reached, counted
+    // from the file's first byte, and the recording's length: the first just
+    // after the second load's sync, the last at the end of the recording.
+    ASSERT_EQ(loadEnds.size(), 2u);
+    const double duration = static_cast<double>(signal.samples.size()) * sampleTime;
+    double position[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        double reportedDuration = 0;
+        ASSERT_EQ(std::sscanf(loadEnds[i].c_str(), "updateProgress %lf %lf", &position[i],
+                              &reportedDuration), 2)
+            << loadEnds[i];
+        EXPECT_NEAR(reportedDuration, duration, 1e-5);
+    }
+    const double header = WavFile::headerSize * sampleTime;
+    EXPECT_NEAR(position[0], header + static_cast<double>(toSecondSync.samples.size()) * sampleTime,
+                2 * sampleTime);
+    EXPECT_NEAR(position[1], header + duration, 3 * sampleTime);
 }
 
 TEST_F(TapeDecoderTest, LoadsBackToBackShareTheToneBetweenThem)

@@ -349,7 +349,7 @@ private:
             sharedTone = footer;
         }
         load.footer = footer;
-        hooks.push_back(progressCall(10.0, 10.0));
+        hooks.push_back(progressCall(timeSince(0), reader.duration));
 
         if (gapFlag == 1) {
             searchGap(load, gapMark);

@@ -88,15 +88,15 @@ TEST_F(ConversionRun, DecodesWritesTheLoadFileAndShowsTheTree)
         EXPECT_EQ(d.listingText(), "010 PRINT \"HI\"\n020 GOTO 10\n");
         EXPECT_EQ(d.hexDumpText(), "0010 01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00\n"
                                    "0014 48 45 4c 4c 4f e6\n");
-        // The fields show the last load; every load ends with a report of
-        // 10 seconds of 10.
+        // The fields show the last load; its report gives the recording's
+        // length (3.24 seconds), and the bar ends full.
         EXPECT_EQ(d.field(IDC_LOAD_NUMBER), "  2");
         EXPECT_EQ(d.field(IDC_BYTE_COUNT), "0025");
         EXPECT_EQ(d.field(IDC_READ_CHECKSUM), "e6");
         EXPECT_EQ(d.field(IDC_CALCULATED_CHECKSUM), "e6");
-        EXPECT_EQ(d.field(IDC_FILE_DURATION), "10.00");
-        EXPECT_EQ(d.progressBar()->maximum(), 10);
-        EXPECT_EQ(d.progressBar()->value(), 10);
+        EXPECT_EQ(d.field(IDC_FILE_DURATION), "3.24");
+        EXPECT_EQ(d.progressBar()->maximum(), 3);
+        EXPECT_EQ(d.progressBar()->value(), 3);
 
         // A second run replaces the tree and the views.
         writeTwoLoadRecording("again.wav");

@@ -30,6 +30,7 @@
 #include "loadfile/MarbekFile.h"
 #include "tests/support/LoadFileText.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WavBytes.h"
 
 struct KettrinDlgInspector {
     static MarbekFile& loadFile(KettrinDlg& dialog) { return dialog.loadFile; }
@@ -304,3 +305,27 @@ inline const std::string& twoLoadRecording()
 }
 
 inline void writeTwoLoadRecording(const std::string& name) { writeFile(name, twoLoadRecording()); }
+
+// A recording of the loads of a load file's text, written by the
+// command-line program's writer at 22050 samples a second, 8 bits, mono. It
+// is complete when this returns, its writer gone.
+inline void writeRecordingOf(const std::string& loadFileText, const std::string& name)
+{
+    writeFile("source.tvx", loadFileText);
+    MarbekFile source;
+    char sourceName[] = "source.tvx";
+    source.open(sourceName, "r", 0);
+    source.writeWav(name.c_str(), 22050, 8, 1);
+}
+
+// The two-load recording with silence after its last load, up to the given
+// number of samples (22050 a second).
+inline void writePaddedTwoLoadRecording(const std::string& name, std::size_t samples)
+{
+    const std::string& recording = twoLoadRecording();
+    std::vector<unsigned char> bytes = waveHeader(22050, 8, 1, static_cast<std::uint32_t>(samples));
+    bytes.insert(bytes.end(), recording.begin() + 44, recording.end());
+    bytes.resize(44 + samples, 0x80);
+    writeFile(name, bytes);
+}
+

@@ -8,6 +8,7 @@
 #include "Kettrin/Resources.h"
 #include "Kettrin/UserMessage.h"
 #include "Kettrin/tests/KettrinTestSupport.h"
+#include "platform/ui/CWinApp.h"
 
 namespace {
 
@@ -22,17 +23,18 @@ void quietOffscreenMessages(QtMsgType type, const QMessageLogContext& context, c
 
 }  // namespace
 
-// One QApplication for every test, on the offscreen platform unless the
-// environment names another, with the program's resources as the
-// application loads them. Message boxes are recorded, never shown, and
-// questions answered Yes, unless a test asks for a real box. Death tests
-// start the program anew, since Qt keeps threads of its own.
+// One QApplication for every test, started as the program starts it, on the
+// offscreen platform unless the environment names another, with the
+// program's resources as the application loads them. Message boxes are
+// recorded, never shown, and questions answered Yes, unless a test asks
+// for a real box. Death tests start the program anew, since Qt keeps
+// threads of its own.
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietOffscreenMessages);
-    QApplication application(argc, argv);
+    const auto application = AfxStartQt(argc, argv);
     loadResources(theApp);
     setMessageBoxFunction(recordMessage);
     setQuestionFunction(answerQuestion);

@@ -1,7 +1,7 @@
 #include "platform/ui/CWinApp.h"
 
+#include <clocale>
 #include <cstdio>
-#include <optional>
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -43,6 +43,18 @@ CWinApp* AfxGetApp() { return application; }
 
 void AfxEnableControlContainer() {}
 
+std::unique_ptr<QApplication> AfxStartQt(int& argc, char** argv)
+{
+    std::unique_ptr<QApplication> started;
+    if (QApplication::instance() == nullptr)
+        started = std::make_unique<QApplication>(argc, argv);
+    // Qt hands the user's locale to the C library, whose number conversions
+    // would then write and read "2,50" under a decimal-comma locale. Every
+    // number the programs show, write or read has a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    return started;
+}
+
 int AfxWinMain(int argc, char** argv)
 {
     if (application == nullptr) {
@@ -52,9 +64,7 @@ int AfxWinMain(int argc, char** argv)
     // Handlers guard themselves (HandlerGuard); this catches what the start
     // and the end of the program throw outside Qt's event delivery.
     try {
-        std::optional<QApplication> qtApplication;
-        if (QApplication::instance() == nullptr)
-            qtApplication.emplace(argc, argv);
+        const std::unique_ptr<QApplication> qtApplication = AfxStartQt(argc, argv);
         if (!application->InitInstance())
             return 0;
         return QApplication::exec();

@@ -18,8 +18,11 @@
 //   int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
 
 #include <map>
+#include <memory>
 
 #include "platform/ui/CWnd.h"
+
+class QApplication;
 
 class CWinApp {
 public:
@@ -55,6 +58,11 @@ private:
 CWinApp* AfxGetApp();
 // Embedded controls of other programs do not exist here: nothing to do.
 void AfxEnableControlContainer();
+// Makes Qt's application object unless one exists (then null), and keeps the
+// C library's number conversions at the decimal point whatever the user's
+// locale. Programs start through AfxWinMain, which calls it; a test run that
+// builds its own dialogs calls it in place of making a QApplication.
+std::unique_ptr<QApplication> AfxStartQt(int& argc, char** argv);
 // Starts Qt (unless a QApplication exists already, as in tests), calls the
 // application's InitInstance, runs the event loop if it returned true, and
 // returns the program's exit status: 0, or 1 without an application object.

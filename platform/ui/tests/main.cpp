@@ -2,13 +2,15 @@
 
 #include <QApplication>
 
-// One QApplication for every test, on the offscreen platform unless the
-// environment names another.
+#include "platform/ui/CWinApp.h"
+
+// One QApplication for every test, started as the programs start it, on the
+// offscreen platform unless the environment names another.
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    const auto application = AfxStartQt(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

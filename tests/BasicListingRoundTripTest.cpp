@@ -1,0 +1,210 @@
+// A load file that the desktop program writes must give back, through the
+// desktop program's reader, the bytes it was written from. A load is listed
+// as BASIC lines only when its lines read back to exactly its bytes; any
+// other load goes whole as hex lines.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "loadfile/MarbekFile.h"
+#include "tests/support/MarbekFileInspector.h"
+#include "tests/support/RecordingHooks.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class BasicListingRoundTrip : public testing::Test {
+protected:
+    void SetUp() override { RecordingHooks::clear(); }
+
+    // The desktop program's writer settings, with the given Basic Load Count.
+    static std::unique_ptr<MarbekFile> desktopWriter(int basicLoadCount)
+    {
+        auto writer = std::make_unique<MarbekFile>();
+        writer->setFileFormat(2);
+        writer->setFormatTwoLimit(2);
+        writer->setVerbosity(0);
+        writer->setName("");
+        writer->setBasicLoadCount(basicLoadCount);
+        return writer;
+    }
+
+    static std::string write(MarbekFile& writer)
+    {
+        char name[] = "tape";
+        writer.writeOutput(name);
+        return readFile("tape.tvx");
+    }
+
+    // The desktop program's reader: it takes the end marker's first byte
+    // from the file.
+    static std::unique_ptr<MarbekFile> readBack()
+    {
+        auto reader = std::make_unique<MarbekFile>();
+        reader->setReadEndByte(true);
+        char name[] = "tape.tvx";
+        reader->open(name, "r", 0);
+        return reader;
+    }
+
+    // Every load comes back with its format, its count and the bytes of its
+    // count (rounded up to even, as the file carries them).
+    static void expectSameLoads(const std::deque<Load>& written, const std::deque<Load>& read)
+    {
+        ASSERT_EQ(read.size(), written.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            SCOPED_TRACE("load " + std::to_string(i + 1));
+            const Load& w = written[i];
+            const Load& r = read[i];
+            EXPECT_EQ(r.getFormat(), w.getFormat());
+            ASSERT_EQ(r.getByteCount(), w.getByteCount());
+            const int end = std::min(w.getByteCount() + w.getByteCount() % 2, Load::dataSize);
+            for (int j = 0; j < end; ++j)
+                ASSERT_EQ(r.data[j], w.data[j]) << "byte " << j;
+        }
+    }
+
+    ScratchFolder folder;
+};
+
+// Program lines whose listing does not read back to their bytes, each in a
+// load of its own after a listed program; and one whose listing does.
+TEST_F(BasicListingRoundTrip, OnlyLinesThatReadBackAreListed)
+{
+    // In an interleaved load the program keeps to the first half.
+    Bytes helloProgram = {0x0A, 0x00, 0x74, 0x22, 0x48, 0x49, 0x22, 0x0D, 0x00, 0xFF};
+    helloProgram.resize(20, 0);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool listed;
+    };
+    const Case cases[] = {
+        // A data block: the byte 0 lists as "|0|", which reads back as three
+        // characters, and "|1|" reads back as the byte 1.
+        {"data block", {0x0A, 0x00, 0x00, 0x01, 0x50, 0x52, 0x49, 0x4E, 0x54, 0x20, 0x0D, 0x00, 0xFF, 0x07},
+         false},
+        {"letters that spell a keyword", {0x0A, 0x00, 'P', 'R', 'I', 'N', 'T', ' ', 'X', 0x0D, 0x00, 0xFF},
+         false},
+        {"a letter before a keyword", {0x0A, 0x00, 'C', 0x68, 0x0D, 0x00, 0xFF}, false},
+        {"letters that make a keyword with a token", {0x0A, 0x00, 'G', 'O', 0x77, 0x0D, 0x00, 0xFF},
+         false},
+        {"a line break tag", {0x0A, 0x00, '<', 'B', 'R', '>', 0x0D, 0x00, 0xFF}, false},
+        {"a line end tag", {0x0A, 0x00, '<', '/', 'L', 'I', 'N', 'E', '>', 0x0D, 0x00, 0xFF}, false},
+        {"a program that reads back",
+         {0x0A, 0x00, 0x74, 0x22, 0x68, 0x22, '<', 'B', 0x0D, 0x14, 0x00, 0x6E, '1', '0', 0x0D, 0x09, 0xFF, 0x55},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHooks::clear();
+        auto writer = desktopWriter(2);
+        MarbekFileInspector::addLoad(*writer, 2, helloProgram);
+        MarbekFileInspector::addLoad(*writer, 1, c.bytes);
+        const std::string file = write(*writer);
+
+        const std::size_t secondLoad = file.find("loadNumber=2");
+        ASSERT_NE(secondLoad, std::string::npos);
+        EXPECT_EQ(file.find("<BASIC", secondLoad) != std::string::npos, c.listed) << file;
+        // The first load is listed either way; the second's lines reach the
+        // listing view only when the file lists them.
+        EXPECT_EQ(RecordingHooks::callsOf("appendBasicLine").size(), c.listed ? 3u : 1u);
+
+        const std::unique_ptr<MarbekFile> reader = readBack();
+        expectSameLoads(MarbekFileInspector::loads(*writer), MarbekFileInspector::loads(*reader));
+    }
+}
+
+// Loads of random bytes and of random programs (lines of characters, tokens,
+// quotes and the bytes that list in bars, an end marker, bytes after it), as
+// the decoder leaves them: load 1 interleaved, the others plain. Every Basic
+// Load Count from 0 to 9 gives a file that reads back to every load.
+TEST_F(BasicListingRoundTrip, EveryFileReadsBackToItsLoads)
+{
+    std::mt19937 random(12);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // Bytes a program line is made of, weighted towards what programs hold,
+    // and the byte 0, which data blocks are full of.
+    const Bytes common = {0,   ' ', '"', '0', '1', '9', 'A', 'B', 'C', 'G', 'I', 'L', 'N', 'O',
+                          'P', 'R', 'S', 'T', 'X', '=', ';', ',', '(', ')', '+', '<', '/', '>',
+                          '|', 0x68, 0x69, 0x6A, 0x6B, 0x6D, 0x6E, 0x72, 0x73, 0x74, 0x77};
+    auto lineByte = [&]() -> unsigned char {
+        for (;;) {
+            const unsigned char byte =
+                below(4) != 0 ? common[static_cast<std::size_t>(below(static_cast<int>(common.size())))]
+                              : static_cast<unsigned char>(below(256));
+            if (byte != 0x0D)
+                return byte;
+        }
+    };
+    // A program of a few short lines, its end marker and bytes after it.
+    auto program = [&]() {
+        Bytes bytes;
+        for (int lines = below(6); lines > 0; --lines) {
+            bytes.push_back(static_cast<unsigned char>(below(256)));
+            bytes.push_back(static_cast<unsigned char>(below(0xFF)));  // never a marker's FF
+            for (int n = below(12); n > 0; --n)
+                bytes.push_back(lineByte());
+            bytes.push_back(0x0D);
+        }
+        bytes.push_back(static_cast<unsigned char>(below(4) == 0 ? below(256) : 0));
+        bytes.push_back(0xFF);
+        return bytes;
+    };
+
+    int programsToList = 0;
+    int listedLoads = 0;
+    for (int basicLoadCount = 0; basicLoadCount <= 9; ++basicLoadCount) {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE("Basic Load Count " + std::to_string(basicLoadCount) + ", round " +
+                         std::to_string(round));
+            RecordingHooks::clear();
+            auto writer = desktopWriter(basicLoadCount);
+            const int loadCount = 1 + below(10);
+            for (int n = 1; n <= loadCount; ++n) {
+                const int kind = below(3);
+                Bytes bytes;
+                if (kind == 0) {
+                    bytes.resize(static_cast<std::size_t>(below(300)));
+                    for (auto& byte : bytes)
+                        byte = static_cast<unsigned char>(below(256));
+                } else {
+                    bytes = program();
+                    // An interleaved load keeps a program in its first half.
+                    const std::size_t after =
+                        n == 1 ? bytes.size() + static_cast<std::size_t>(below(40))
+                               : static_cast<std::size_t>(below(40));
+                    for (std::size_t i = 0; i < after; ++i)
+                        bytes.push_back(static_cast<unsigned char>(kind == 1 ? below(256) : 0));
+                }
+                const int format = n < 2 ? 2 : 1;
+                MarbekFileInspector::addLoad(*writer, format, bytes).setLoadNumber(n);
+                if (kind != 0 && n <= basicLoadCount)
+                    ++programsToList;
+            }
+            const std::string file = write(*writer);
+            for (std::size_t at = file.find("<BASIC"); at != std::string::npos;
+                 at = file.find("<BASIC", at + 1))
+                ++listedLoads;
+
+            const std::unique_ptr<MarbekFile> reader = readBack();
+            expectSameLoads(MarbekFileInspector::loads(*writer), MarbekFileInspector::loads(*reader));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    // Both ways were taken many times.
+    EXPECT_GT(listedLoads, 50);
+    EXPECT_GT(programsToList - listedLoads, 50);
+}
+
+}  // namespace
