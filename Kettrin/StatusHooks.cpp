@@ -2,12 +2,15 @@
 // and they write into the main dialog's controls (StatusBinding.h).
 //
 // A whole conversion runs inside the Start handler, so no window events are
-// handled until it ends: an accepted progress report therefore repaints the
-// dialog at once and brings it to the top, and the per-load fields are
-// repainted with it.
+// handled until it ends: the hooks paint the dialog themselves, an accepted
+// progress report and a line appended to a view alike. Only what changed is
+// painted, and no more often than a screen shows it (paintInterval): a run
+// reports hundreds of times a second and appends tens of thousands of lines.
+// An accepted report also brings the dialog to the top.
 
 #include "status/StatusHooks.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cmath>
@@ -30,6 +33,7 @@ CStatic* calculatedChecksumText = nullptr;
 CEdit* basicListingEdit = nullptr;
 CEdit* hexDumpEdit = nullptr;
 double lastProgressPosition = 0.0;
+std::chrono::steady_clock::time_point lastPaint;
 
 void unbindAll()
 {
@@ -91,6 +95,16 @@ int truncated(double value)
     return static_cast<int>(value);
 }
 
+// Paints what changed in the dialog since its last paint, unless that was
+// less than paintInterval ago; what is left waits for the next paint.
+void paintWhenDue()
+{
+    if (statusDialog == nullptr || std::chrono::steady_clock::now() - lastPaint < paintInterval)
+        return;
+    statusDialog->RedrawWindow(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    lastPaint = std::chrono::steady_clock::now();
+}
+
 void scrollToStart(CEdit* edit)
 {
     if (edit != nullptr)
@@ -113,10 +127,9 @@ void updateProgress(double position, double duration)
     if (duration >= 0.0 && fileDurationText != nullptr) {
         fileDurationText->SetWindowText(formatted("%-4.2f", duration).c_str());
     }
-    if (statusDialog != nullptr) {
-        statusDialog->RedrawWindow(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    paintWhenDue();
+    if (statusDialog != nullptr)
         statusDialog->BringWindowToTop();
-    }
 }
 
 void showByteCount(int count) { setField(byteCountText, "%0.4d", count); }
@@ -135,6 +148,7 @@ void appendToEdit(CEdit* edit, const char* text)
     const int length = edit->GetWindowTextLength();
     edit->SetSel(length, length, false);
     edit->ReplaceSel(text, false);
+    paintWhenDue();
 }
 
 void appendBasicLine(int number, const char* text)

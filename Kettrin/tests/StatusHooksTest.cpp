@@ -75,6 +75,9 @@ TEST_F(StatusHooks, LinesGoToTheEndOfTheirViews)
     appendBasicLine(5, "PRINT X");
     appendBasicLine(1000, "GOTO 10");
     appendBasicLine(10, "");
+    // Appended lines reach the widgets when the program next waits for
+    // events (or paints through the dialog layer).
+    QApplication::processEvents();
     EXPECT_EQ(listing.toPlainText().toStdString(), "005 PRINT X\n1000 GOTO 10\n010 \n");
 
     unsigned char data[0x50];
@@ -84,6 +87,7 @@ TEST_F(StatusHooks, LinesGoToTheEndOfTheirViews)
     // Wherever the user left the caret, a line goes to the end.
     dumpControl.SetSel(0, 0);
     appendHexLine(data, 0x0, 0x0f, 16);
+    QApplication::processEvents();
     EXPECT_EQ(dump.toPlainText().toStdString(), "0040 40 41 42 43 44 45\n"
                                                 "0000 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n");
     EXPECT_TRUE(dump.textCursor().atEnd());
@@ -167,10 +171,12 @@ public:
 
 }  // namespace
 
-// Within a run no events are handled, so an accepted report paints the
-// dialog before it returns, and brings it in front of the user's other
-// windows; a dropped report paints nothing.
-TEST(StatusHooksInARun, AcceptedReportsRepaintTheDialogAtOnce)
+// Within a run no events are handled, so the hooks paint the dialog
+// themselves: an accepted report paints what changed before it returns, at
+// most once in paintInterval, and brings the dialog in front of the user's
+// other windows; a dropped report paints nothing. What a report left
+// unpainted is painted by the dialog's UpdateWindow, as at a run's end.
+TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
 {
     ScratchFolder folder;
     writeTwoLoadRecording("tape.wav");
@@ -184,24 +190,43 @@ TEST(StatusHooksInARun, AcceptedReportsRepaintTheDialogAtOnce)
         other.activateWindow();
         QApplication::processEvents();
         ASSERT_EQ(QApplication::activeWindow(), &other);
+        d.dialog.UpdateWindow();  // what the change of window left to paint
 
         PaintCounter window;
         PaintCounter bar;
+        PaintCounter tree;
         d.window()->installEventFilter(&window);
         d.progressBar()->installEventFilter(&bar);
+        d.tree()->viewport()->installEventFilter(&tree);
+        StatusBinding::lastPaint = {};  // a paint is due
         updateProgress(20.0, 30.0);
         EXPECT_GT(window.paints, 0);
         EXPECT_GT(bar.paints, 0);
+        EXPECT_EQ(tree.paints, 0);  // unchanged, so not painted again
         EXPECT_EQ(d.progressBar()->maximum(), 30);
         EXPECT_EQ(d.field(IDC_FILE_DURATION), "30.00");
         QApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), d.window());
 
+        // Right after a paint: the duration changes, the screen waits.
+        PaintCounter duration;
+        QWidget* durationField = d.control<QLabel>(IDC_FILE_DURATION);
+        durationField->installEventFilter(&duration);
+        StatusBinding::lastPaint = std::chrono::steady_clock::now();
+        updateProgress(25.0, 31.0);
+        EXPECT_EQ(d.field(IDC_FILE_DURATION), "31.00");
+        EXPECT_EQ(duration.paints, 0);
+        d.dialog.UpdateWindow();
+        EXPECT_EQ(duration.paints, 1);
+        durationField->removeEventFilter(&duration);
+
         window.paints = 0;
+        StatusBinding::lastPaint = {};
         updateProgress(5.0, 30.0);
         EXPECT_EQ(window.paints, 0);
         d.window()->removeEventFilter(&window);
         d.progressBar()->removeEventFilter(&bar);
+        d.tree()->viewport()->removeEventFilter(&tree);
     });
     dialog.reset();
     // The dialog gone, the hooks no longer point at it.

@@ -87,6 +87,9 @@ TEST(CEdit, SetSelScrollsToTheCaretUnlessTold)
             view.SetSel(view.GetWindowTextLength(), view.GetWindowTextLength());
             view.ReplaceSel("0000 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n");
         }
+        // Appended lines reach the widget, and the view scrolls to them, when
+        // the program next paints or waits for events.
+        d.UpdateWindow();
         EXPECT_GT(bar->value(), 150);
         EXPECT_TRUE(caretShown());
         const int end = bar->value();
