@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Kettrin/KettrinDlg.h"
@@ -76,10 +77,15 @@ std::string formatted(const char* format, ...)
     return text;
 }
 
+// Called for every byte the decoder reads, so formatted once into a buffer
+// that holds any int.
 void setField(CStatic* field, const char* format, int value)
 {
-    if (field != nullptr)
-        field->SetWindowText(formatted(format, value).c_str());
+    if (field == nullptr)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    field->SetWindowText(text);
 }
 
 // A double truncated toward zero, held to the range of int (NaN gives 0), so
@@ -171,9 +177,14 @@ void appendHexLine(const unsigned char* data, int address, int lastIndex, int co
     // Address (up to 8 digits), 16 bytes of 3 characters, the line end.
     char line[8 + 3 * mostBytes + 3];
     int length = std::snprintf(line, sizeof line, "%4.4x", static_cast<unsigned>(address));
-    for (int i = count - 1; i >= 0; --i)
-        length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %2.2x",
-                                static_cast<unsigned>(data[lastIndex - i]));
-    std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "\r\n");
+    // " %2.2x" of each byte, without a formatting call a byte.
+    static const char digits[] = "0123456789abcdef";
+    for (int i = count - 1; i >= 0; --i) {
+        const unsigned char byte = data[lastIndex - i];
+        line[length++] = ' ';
+        line[length++] = digits[byte >> 4];
+        line[length++] = digits[byte & 0x0f];
+    }
+    std::memcpy(line + length, "\r\n", 3);
     appendToEdit(hexDumpEdit, line);
 }

@@ -38,8 +38,14 @@ protected:
 
     static void attach(CWnd& control, QWidget& widget) { control.attach(&widget); }
 
-    std::string duration() const { return fields[0].text().toStdString(); }
-    std::string field(int index) const { return fields[index].text().toStdString(); }
+    // The fields as shown: texts reach the widgets when the program next
+    // waits for events (or paints through the dialog layer).
+    std::string duration() const { return field(0); }
+    std::string field(int index) const
+    {
+        QApplication::processEvents();
+        return fields[index].text().toStdString();
+    }
 
     QWidget parent;  // the controls are children, as in a dialog
     QProgressBar progressBar{&parent};
@@ -214,10 +220,10 @@ TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
         durationField->installEventFilter(&duration);
         StatusBinding::lastPaint = std::chrono::steady_clock::now();
         updateProgress(25.0, 31.0);
-        EXPECT_EQ(d.field(IDC_FILE_DURATION), "31.00");
         EXPECT_EQ(duration.paints, 0);
         d.dialog.UpdateWindow();
         EXPECT_EQ(duration.paints, 1);
+        EXPECT_EQ(d.field(IDC_FILE_DURATION), "31.00");
         durationField->removeEventFilter(&duration);
 
         window.paints = 0;

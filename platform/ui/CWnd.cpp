@@ -24,17 +24,19 @@ QString withCrLf(QString text) { return text.replace(u'\n', QStringLiteral("\r\n
 
 void CWnd::SetWindowText(const char* text)
 {
+    if (auto* label = qobject_cast<QLabel*>(window)) {
+        GatheredText::setText(label, text);  // set for every byte a decoder reads
+        return;
+    }
     const QString value = toQt(text);
-    if (auto* line = qobject_cast<QLineEdit*>(window))
+    if (auto* line = qobject_cast<QLineEdit*>(window)) {
         line->setText(value);
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
         GatheredText::settle(edit);
         edit->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    }
-    else if (auto* label = qobject_cast<QLabel*>(window))
-        label->setText(value);
-    else if (auto* combo = qobject_cast<QComboBox*>(window))
+    } else if (auto* combo = qobject_cast<QComboBox*>(window)) {
         combo->setEditText(value);
+    }
 }
 
 void CWnd::GetWindowText(CString& text) const
@@ -46,8 +48,10 @@ void CWnd::GetWindowText(CString& text) const
         GatheredText::settle(edit);
         value = withCrLf(edit->toPlainText());
     }
-    else if (auto* label = qobject_cast<QLabel*>(window))
-        value = label->text();
+    else if (auto* label = qobject_cast<QLabel*>(window)) {
+        const std::string* pending = GatheredText::pendingText(label);
+        value = pending != nullptr ? toQt(pending->c_str()) : label->text();
+    }
     else if (auto* combo = qobject_cast<QComboBox*>(window))
         value = combo->currentText();
     text = fromQt(value);

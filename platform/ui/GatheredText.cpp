@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+
+#include "platform/ui/QtText.h"
 
 namespace {
 
@@ -29,7 +32,7 @@ bool hasOtherBreaks(const QString& text)
 
 }  // namespace
 
-GatheredText::GatheredText(QPlainTextEdit* edit) : QObject(edit), edit(edit) { gathering().push_back(this); }
+GatheredText::GatheredText(QWidget* control) : QObject(control), control(control) { gathering().push_back(this); }
 
 GatheredText::~GatheredText()
 {
@@ -37,25 +40,31 @@ GatheredText::~GatheredText()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-GatheredText* GatheredText::find(const QPlainTextEdit* edit)
+GatheredText* GatheredText::find(const QWidget* control)
 {
     for (GatheredText* gathered : gathering())
-        if (gathered->edit == edit)
+        if (gathered->control == control)
             return gathered;
     return nullptr;
+}
+
+GatheredText* GatheredText::findOrMake(QWidget* control)
+{
+    GatheredText* gathered = find(control);
+    if (gathered == nullptr) {
+        gathered = new GatheredText(control);
+        // Whatever else happens first, the text is in when events are
+        // handled again.
+        QTimer::singleShot(0, gathered, [gathered] { gathered->putIn(); });
+    }
+    return gathered;
 }
 
 bool GatheredText::append(QPlainTextEdit* edit, const QString& text)
 {
     if (hasOtherBreaks(text))
         return false;
-    GatheredText* gathered = find(edit);
-    if (gathered == nullptr) {
-        gathered = new GatheredText(edit);
-        // Whatever else happens first, the text is in when events are
-        // handled again.
-        QTimer::singleShot(0, gathered, [gathered] { gathered->putIn(); });
-    }
+    GatheredText* gathered = findOrMake(edit);
     gathered->text += text;
     gathered->length += static_cast<int>(text.size() + text.count(u'\n'));
     return true;
@@ -67,9 +76,22 @@ int GatheredText::pendingLength(const QPlainTextEdit* edit)
     return gathered != nullptr ? gathered->length : 0;
 }
 
-void GatheredText::settle(QPlainTextEdit* edit)
+void GatheredText::setText(QLabel* label, const char* text)
 {
-    if (GatheredText* gathered = find(edit))
+    GatheredText* gathered = findOrMake(label);
+    gathered->label = text != nullptr ? text : "";
+    gathered->hasLabel = true;
+}
+
+const std::string* GatheredText::pendingText(const QLabel* label)
+{
+    const GatheredText* gathered = find(label);
+    return gathered != nullptr && gathered->hasLabel ? &gathered->label : nullptr;
+}
+
+void GatheredText::settle(QWidget* control)
+{
+    if (GatheredText* gathered = find(control))
         gathered->putIn();
 }
 
@@ -79,7 +101,7 @@ void GatheredText::settleWindow(const QWidget* widget)
     // putIn ends the entry, so the list is walked from a copy.
     const std::vector<GatheredText*> list = gathering();
     for (GatheredText* gathered : list)
-        if (gathered->edit != nullptr && gathered->edit->window() == window)
+        if (gathered->control != nullptr && gathered->control->window() == window)
             gathered->putIn();
 }
 
@@ -87,6 +109,7 @@ void GatheredText::putIn()
 {
     // Gone from the list at once, so what the edit does now cannot find it.
     gathering().erase(std::remove(gathering().begin(), gathering().end(), this), gathering().end());
+    auto* edit = qobject_cast<QPlainTextEdit*>(control);
     if (edit != nullptr && !text.isEmpty()) {
         QTextDocument* document = edit->document();
         const bool undo = document->isUndoRedoEnabled();
@@ -97,7 +120,10 @@ void GatheredText::putIn()
         edit->setTextCursor(cursor);  // and scrolls to it
         document->setUndoRedoEnabled(undo);
     }
+    if (auto* static_ = qobject_cast<QLabel*>(control); static_ != nullptr && hasLabel)
+        static_->setText(toQt(label.c_str()));
     text.clear();
     length = 0;
+    hasLabel = false;
     deleteLater();
 }

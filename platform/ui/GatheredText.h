@@ -1,21 +1,26 @@
 #pragma once
 
 // Inside the dialog layer only: text appended to the end of a multi-line
-// edit is gathered and goes into the edit's document in one piece. A
+// edit is gathered and goes into the edit's document in one piece, and of
+// the texts given to a static one after the other only the last is shown. A
 // document takes a piece of many lines for little more than one line costs,
 // while laying out, scrolling and signalling after every line would cost
-// more than the program that writes the lines.
+// more than the program that writes the lines; a decoder sets a static's
+// text for every byte it reads.
 //
-// The gathered text goes in (and the view scrolls to the caret after it)
-// before the layer next does anything else with the edit, before the window
-// paints through the layer (CWnd::UpdateWindow), and when the program next
-// waits for events. Until then the layer counts it in the edit's length, so
-// appending stays appending.
+// The gathered text goes in (and an edit scrolls to the caret after it)
+// before the layer next does anything else with the control, before the
+// window paints through the layer (CWnd::UpdateWindow), and when the program
+// next waits for events. Until then the layer reads the control's text with
+// it (an edit's length counts it), so appending stays appending.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <string>
+
+class QLabel;
 class QPlainTextEdit;
 class QWidget;
 
@@ -28,19 +33,27 @@ public:
     static bool append(QPlainTextEdit* edit, const QString& text);
     // The framework's length of the text gathered for the edit.
     static int pendingLength(const QPlainTextEdit* edit);
-    // Puts what was gathered for the edit into it, the caret after it.
-    static void settle(QPlainTextEdit* edit);
+    // The static's new text, and the one last given but not yet shown (null
+    // when there is none).
+    static void setText(QLabel* label, const char* text);
+    static const std::string* pendingText(const QLabel* label);
+    // Puts what was gathered for the control into it (an edit's caret after
+    // the text).
+    static void settle(QWidget* control);
     // The same for every edit of the window that holds the widget.
     static void settleWindow(const QWidget* widget);
 
     ~GatheredText() override;
 
 private:
-    explicit GatheredText(QPlainTextEdit* edit);
-    static GatheredText* find(const QPlainTextEdit* edit);
+    explicit GatheredText(QWidget* control);
+    static GatheredText* find(const QWidget* control);
+    static GatheredText* findOrMake(QWidget* control);
     void putIn();
 
-    QPointer<QPlainTextEdit> edit;
-    QString text;
-    int length = 0;
+    QPointer<QWidget> control;
+    QString text;       // an edit's lines
+    int length = 0;     // their length in the framework's count
+    std::string label;  // a static's text
+    bool hasLabel = false;
 };
