@@ -75,6 +75,35 @@ TEST(CEdit, AppendsAtTheEndWhereverTheCaretIs)
     });
 }
 
+// Appended lines are gathered until the window paints; the layer counts
+// and reads them at once, and a text with a bare "\r", whose count only the
+// document knows, goes in at once.
+TEST(CEdit, GatheredAppendsCountAtOnce)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CEdit& view = d.listingEdit;
+        auto* edit = qobject_cast<QPlainTextEdit*>(view.widget());
+        auto append = [&view](const char* text) {
+            view.SetSel(view.GetWindowTextLength(), view.GetWindowTextLength());
+            view.ReplaceSel(text);
+        };
+        append("0000 01\r\n");
+        append("0010 02\r\n");
+        EXPECT_EQ(view.GetWindowTextLength(), 18);
+        append("a\rb");
+        EXPECT_EQ(edit->toPlainText(), "0000 01\n0010 02\na\nb");
+        EXPECT_EQ(view.GetWindowTextLength(), 22);
+        append("\r\n");
+        d.UpdateWindow();
+        EXPECT_EQ(edit->toPlainText(), "0000 01\n0010 02\na\nb\n");
+        EXPECT_TRUE(edit->textCursor().atEnd());
+        CString text;
+        view.GetWindowText(text);
+        EXPECT_EQ(static_cast<int>(text.str().size()), view.GetWindowTextLength());
+    });
+}
+
 TEST(CEdit, SetSelScrollsToTheCaretUnlessTold)
 {
     TestDialog dialog;
