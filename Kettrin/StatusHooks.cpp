@@ -88,6 +88,21 @@ void setField(CStatic* field, const char* format, int value)
     field->SetWindowText(text);
 }
 
+const char hexDigits[] = "0123456789abcdef";
+
+// "%2x" of a checksum (see showByteCount).
+void setChecksumField(CStatic* field, int checksum)
+{
+    if (field == nullptr)
+        return;
+    if (checksum < 0 || checksum > 255) {
+        setField(field, "%2x", checksum);
+        return;
+    }
+    const char text[] = {checksum < 16 ? ' ' : hexDigits[checksum >> 4], hexDigits[checksum & 0x0f], '\0'};
+    field->SetWindowText(text);
+}
+
 // A double truncated toward zero, held to the range of int (NaN gives 0), so
 // that no recording length makes the conversion undefined.
 int truncated(double value)
@@ -138,13 +153,28 @@ void updateProgress(double position, double duration)
         statusDialog->BringWindowToTop();
 }
 
-void showByteCount(int count) { setField(byteCountText, "%0.4d", count); }
+// The byte count and the calculated checksum are set for every byte the
+// decoder reads, so the values a load has are formatted by hand: "%0.4d" of
+// 0 .. 9999 is four digits, "%2x" of 0 .. 255 one or two digits in two
+// places. Any other value goes through printf.
+void showByteCount(int count)
+{
+    if (byteCountText == nullptr)
+        return;
+    if (count < 0 || count > 9999) {
+        setField(byteCountText, "%0.4d", count);
+        return;
+    }
+    const char text[] = {static_cast<char>('0' + count / 1000), static_cast<char>('0' + count / 100 % 10),
+                         static_cast<char>('0' + count / 10 % 10), static_cast<char>('0' + count % 10), '\0'};
+    byteCountText->SetWindowText(text);
+}
 
 void showLoadNumber(int number) { setField(loadNumberText, "%3d", number); }
 
-void showReadChecksum(int checksum) { setField(readChecksumText, "%2x", checksum); }
+void showReadChecksum(int checksum) { setChecksumField(readChecksumText, checksum); }
 
-void showCalculatedChecksum(int checksum) { setField(calculatedChecksumText, "%2x", checksum); }
+void showCalculatedChecksum(int checksum) { setChecksumField(calculatedChecksumText, checksum); }
 
 void appendToEdit(CEdit* edit, const char* text)
 {
@@ -178,12 +208,11 @@ void appendHexLine(const unsigned char* data, int address, int lastIndex, int co
     char line[8 + 3 * mostBytes + 3];
     int length = std::snprintf(line, sizeof line, "%4.4x", static_cast<unsigned>(address));
     // " %2.2x" of each byte, without a formatting call a byte.
-    static const char digits[] = "0123456789abcdef";
     for (int i = count - 1; i >= 0; --i) {
         const unsigned char byte = data[lastIndex - i];
         line[length++] = ' ';
-        line[length++] = digits[byte >> 4];
-        line[length++] = digits[byte & 0x0f];
+        line[length++] = hexDigits[byte >> 4];
+        line[length++] = hexDigits[byte & 0x0f];
     }
     std::memcpy(line + length, "\r\n", 3);
     appendToEdit(hexDumpEdit, line);

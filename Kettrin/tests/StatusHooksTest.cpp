@@ -76,6 +76,25 @@ TEST_F(StatusHooks, FieldsShowTheirNumbers)
     EXPECT_EQ(field(4), "a5");
 }
 
+// The fields set for every byte are formatted by hand: the same texts as
+// printf's, across the values a load has and beyond.
+TEST_F(StatusHooks, FieldsFormatAsPrintfDoes)
+{
+    char expected[32];
+    for (int count : {-12345, -1, 0, 7, 99, 100, 999, 1000, 8192, 9999, 10000, 2147483647}) {
+        showByteCount(count);
+        std::snprintf(expected, sizeof expected, "%.4d", count);  // the hook's "%0.4d", whose 0 flag printf ignores
+        EXPECT_EQ(field(1), expected) << count;
+    }
+    for (int checksum = -20; checksum <= 300; ++checksum) {
+        showReadChecksum(checksum);
+        showCalculatedChecksum(checksum);
+        std::snprintf(expected, sizeof expected, "%2x", checksum);
+        EXPECT_EQ(field(3), expected) << checksum;
+        EXPECT_EQ(field(4), expected) << checksum;
+    }
+}
+
 TEST_F(StatusHooks, LinesGoToTheEndOfTheirViews)
 {
     appendBasicLine(5, "PRINT X");
