@@ -81,10 +81,9 @@ void CEdit::ReplaceSel(const char* text, bool canUndo)
     auto* edit = qobject_cast<QPlainTextEdit*>(window);
     if (edit == nullptr)
         return;
-    const QString insert = withLf(text);
     // Appending, the common case of a long view filling up: gathered.
-    if (!canUndo && (GatheredText::pendingLength(edit) > 0 || caretAloneAtEnd(*edit)) &&
-        GatheredText::append(edit, insert))
+    if (text != nullptr && !canUndo && (GatheredText::pendingLength(edit) > 0 || caretAloneAtEnd(*edit)) &&
+        GatheredText::append(edit, text))
         return;
     GatheredText::settle(edit);
     QTextDocument* document = edit->document();
@@ -92,7 +91,7 @@ void CEdit::ReplaceSel(const char* text, bool canUndo)
     if (!canUndo)
         document->setUndoRedoEnabled(false);  // also drops the history
     QTextCursor cursor = edit->textCursor();
-    cursor.insertText(insert);
+    cursor.insertText(withLf(text));
     edit->setTextCursor(cursor);  // and scrolls to it
     if (!canUndo)
         document->setUndoRedoEnabled(undo);

@@ -20,14 +20,20 @@ std::vector<GatheredText*>& gathering()
     return list;
 }
 
-// Characters that QTextCursor::insertText turns into a new paragraph,
-// besides "\n": with them, the framework's count of the text is not known
-// before the document has it.
-bool hasOtherBreaks(const QString& text)
+// The framework's length of an ASCII text once in a document, where every
+// line break ("\r\n", or a bare "\r" or "\n") counts two; -1 for a text with
+// other characters.
+int asciiLength(const char* text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c == u'\r' || c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
-    });
+    int length = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return -1;
+        const bool pairedReturn = *c == '\r' && c[1] == '\n';
+        const bool bareBreak = (*c == '\r' && !pairedReturn) || (*c == '\n' && (c == text || c[-1] != '\r'));
+        length += bareBreak ? 2 : 1;
+    }
+    return length;
 }
 
 }  // namespace
@@ -60,13 +66,14 @@ GatheredText* GatheredText::findOrMake(QWidget* control)
     return gathered;
 }
 
-bool GatheredText::append(QPlainTextEdit* edit, const QString& text)
+bool GatheredText::append(QPlainTextEdit* edit, const char* text)
 {
-    if (hasOtherBreaks(text))
+    const int length = asciiLength(text);
+    if (length < 0)
         return false;
     GatheredText* gathered = findOrMake(edit);
     gathered->text += text;
-    gathered->length += static_cast<int>(text.size() + text.count(u'\n'));
+    gathered->length += length;
     return true;
 }
 
@@ -110,13 +117,14 @@ void GatheredText::putIn()
     // Gone from the list at once, so what the edit does now cannot find it.
     gathering().erase(std::remove(gathering().begin(), gathering().end(), this), gathering().end());
     auto* edit = qobject_cast<QPlainTextEdit*>(control);
-    if (edit != nullptr && !text.isEmpty()) {
+    if (edit != nullptr && !text.empty()) {
         QTextDocument* document = edit->document();
         const bool undo = document->isUndoRedoEnabled();
         document->setUndoRedoEnabled(false);  // appended text is never undone
         QTextCursor cursor(document);
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(text);
+        // insertText takes "\r\n", "\r" and "\n" alike as one line break.
+        cursor.insertText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         edit->setTextCursor(cursor);  // and scrolls to it
         document->setUndoRedoEnabled(undo);
     }

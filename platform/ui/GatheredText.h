@@ -16,7 +16,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QString>
 
 #include <string>
 
@@ -26,11 +25,11 @@ class QWidget;
 
 class GatheredText : public QObject {
 public:
-    // Gathers text (line breaks already Qt's "\n") for the end of the edit,
-    // when the edit can take it so: text without a bare "\r" or other
-    // paragraph marks, whose length in the framework's count is the text's
-    // plus one a line break. Returns false, gathering nothing, otherwise.
-    static bool append(QPlainTextEdit* edit, const QString& text);
+    // Gathers the framework's text for the end of the edit when it is plain
+    // ASCII, whose length in the framework's count is known before the
+    // document has it: "\r\n" is a line break of two characters, and so is a
+    // bare "\r" or "\n". Returns false, gathering nothing, otherwise.
+    static bool append(QPlainTextEdit* edit, const char* text);
     // The framework's length of the text gathered for the edit.
     static int pendingLength(const QPlainTextEdit* edit);
     // The static's new text, and the one last given but not yet shown (null
@@ -52,7 +51,7 @@ private:
     void putIn();
 
     QPointer<QWidget> control;
-    QString text;       // an edit's lines
+    std::string text;   // an edit's lines, as the framework gave them
     int length = 0;     // their length in the framework's count
     std::string label;  // a static's text
     bool hasLabel = false;

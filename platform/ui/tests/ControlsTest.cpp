@@ -76,8 +76,8 @@ TEST(CEdit, AppendsAtTheEndWhereverTheCaretIs)
 }
 
 // Appended lines are gathered until the window paints; the layer counts
-// and reads them at once, and a text with a bare "\r", whose count only the
-// document knows, goes in at once.
+// them at once, a bare "\r" or "\n" as a line break of two. A text with other
+// than ASCII characters goes in at once, after what was gathered.
 TEST(CEdit, GatheredAppendsCountAtOnce)
 {
     TestDialog dialog;
@@ -91,16 +91,18 @@ TEST(CEdit, GatheredAppendsCountAtOnce)
         append("0000 01\r\n");
         append("0010 02\r\n");
         EXPECT_EQ(view.GetWindowTextLength(), 18);
-        append("a\rb");
-        EXPECT_EQ(edit->toPlainText(), "0000 01\n0010 02\na\nb");
-        EXPECT_EQ(view.GetWindowTextLength(), 22);
-        append("\r\n");
+        append("a\rb\n");
+        EXPECT_EQ(view.GetWindowTextLength(), 24);
+        append("caf\xc3\xa9\r\n");
+        EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("0000 01\n0010 02\na\nb\ncaf\xc3\xa9\n"));
+        EXPECT_EQ(view.GetWindowTextLength(), 30);
+        append("end");
         d.UpdateWindow();
-        EXPECT_EQ(edit->toPlainText(), "0000 01\n0010 02\na\nb\n");
+        EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("0000 01\n0010 02\na\nb\ncaf\xc3\xa9\nend"));
         EXPECT_TRUE(edit->textCursor().atEnd());
         CString text;
         view.GetWindowText(text);
-        EXPECT_EQ(static_cast<int>(text.str().size()), view.GetWindowTextLength());
+        EXPECT_EQ(QString::fromUtf8(text.str().c_str()).size(), view.GetWindowTextLength());
     });
 }
 

@@ -299,6 +299,7 @@ TEST(CDialog, ScreenshotOfAFilledDialog)
             d.listingEdit.SetSel(d.listingEdit.GetWindowTextLength(), d.listingEdit.GetWindowTextLength());
             d.listingEdit.ReplaceSel(("0" + std::to_string(line) + " PRINT \"HELLO\"\r\n").c_str());
         }
+        d.UpdateWindow();  // the fields' and the listing's new texts, shown
         const QString file = QStringLiteral(TAVRO_UI_SHOTS "/main-dialog.png");
         EXPECT_TRUE(d.widget()->grab().save(file));
     });
