@@ -7,6 +7,8 @@
 //   answers  the same until the dialog takes input again: the events the
 //            run left behind handled and the display caught up (a one-pixel
 //            grab of the window is a round trip to the display server)
+//   select   choosing the last load in the tree after the run, until its
+//            8000 bytes are listed as 500 hex lines
 //
 // `tavro_kettrin_bench 44100` runs one format alone. Each figure is the
 // best of three runs; the ratio is answers / bare. The dialog
@@ -34,6 +36,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include "Kettrin/Kettrin.h"
@@ -140,6 +143,7 @@ double bareRun(const std::string& recording, const std::string& base)
 struct DialogTimes {
     double start = 1e9;
     double answers = 1e9;
+    double select = 1e9;  // a load chosen in the tree after the run, listed
 };
 
 // Starts runs of the recording in the main dialog, as a user would.
@@ -163,6 +167,17 @@ DialogTimes dialogRuns(const std::string& recording)
             QApplication::sendPostedEvents();
             window->screen()->grabWindow(window->winId(), 0, 0, 1, 1);
             times.answers = std::min(times.answers, secondsSince(clicked));
+        }
+        // The last load and the first by turns, so each choice lists anew.
+        auto* tree = qobject_cast<QTreeWidget*>(dialog.controlWidget(IDC_LOAD_TREE));
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        for (int i = 0; root != nullptr && i < runs; ++i) {
+            tree->setCurrentItem(root->child(0));
+            QApplication::processEvents();
+            const Clock::time_point chosen = Clock::now();
+            tree->setCurrentItem(root->child(root->childCount() - 1));
+            QApplication::processEvents();
+            times.select = std::min(times.select, secondsSince(chosen));
         }
         dialog.EndDialog(IDCANCEL);
     });
@@ -194,8 +209,8 @@ int main(int argc, char** argv)
         setMessageBoxFunction(printLine);
         std::filesystem::current_path(benchFolder());
 
-        std::printf("%-24s %8s %6s %8s %8s %8s %6s\n", "recording", "minutes", "loads", "bare s", "start s",
-                    "answer s", "ratio");
+        std::printf("%-24s %8s %6s %8s %8s %8s %6s %9s\n", "recording", "minutes", "loads", "bare s", "start s",
+                    "answer s", "ratio", "select s");
         struct Format {
             int rate, bits, channels;
         };
@@ -210,8 +225,8 @@ int main(int argc, char** argv)
             const DialogTimes dialog = dialogRuns(name);
             char label[64];
             std::snprintf(label, sizeof label, "%d Hz %d-bit stereo", f.rate, f.bits);
-            std::printf("%-24s %8.1f %6d %8.3f %8.3f %8.3f %6.2f\n", label, minutes, loads, bare, dialog.start,
-                        dialog.answers, dialog.answers / bare);
+            std::printf("%-24s %8.1f %6d %8.3f %8.3f %8.3f %6.2f %9.4f\n", label, minutes, loads, bare, dialog.start,
+                        dialog.answers, dialog.answers / bare, dialog.select);
             std::fflush(stdout);
             std::filesystem::remove(name);
             std::filesystem::remove("kettrin.tvx");
