@@ -1,5 +1,5 @@
 // A Start in the desktop program against the same work without the dialog,
-// on 66-minute recordings (100 loads of 8000 bytes) at 22050 Hz 8-bit
+// on 67-minute recordings (100 loads of 8000 bytes) at 22050 Hz 8-bit
 // stereo and 44100 Hz 16-bit stereo.
 //
 //   bare     decode the recording and write its load file, hooks unbound
@@ -11,9 +11,9 @@
 //            8000 bytes are listed as 500 hex lines
 //
 // `tavro_kettrin_bench 44100` runs one format alone. Each figure is the
-// best of three runs; the ratio is answers / bare. The dialog
-// runs on an X display of its own (Xvfb) when one can be started, else on
-// Qt's offscreen platform; the first line says which. The recordings (about
+// best of three runs; the ratio is answers / bare. The dialog runs on an X
+// display of its own (Xvfb) when one can be started, else on Qt's offscreen
+// platform; the first line says which. The recordings (about
 // 700 MB at 44100 Hz 16-bit stereo) live in a temporary folder that goes
 // when the program ends.
 
@@ -115,38 +115,36 @@ private:
 };
 
 // The work of a Start without the dialog: the same settings, decoding and
-// the load file, with every hook unbound.
-double bareRun(const std::string& recording, const std::string& base)
+// the load file, with every hook unbound (the next Start binds them again).
+double bareRun(const std::string& recording)
 {
     StatusBinding::unbindAll();
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        auto file = std::make_unique<MarbekFile>();
-        const Clock::time_point start = Clock::now();
-        file->setFileFormat(2);
-        file->setRenderScreens(0);
-        file->setMinHalfCycle(0);
-        file->setFormatTwoLimit(2);
-        file->setVerbosity(0);
-        file->setName("");
-        file->setBasicLoadCount(1);
-        if (file->decode(recording.c_str()) != 0)
-            std::exit(1);
-        std::string outputBase = base;  // the writer cuts its extensions in place
-        file->writeOutput(outputBase.data());
-        file->close();
-        best = std::min(best, secondsSince(start));
-    }
-    return best;
+    auto file = std::make_unique<MarbekFile>();
+    const Clock::time_point start = Clock::now();
+    file->setFileFormat(2);
+    file->setRenderScreens(0);
+    file->setMinHalfCycle(0);
+    file->setFormatTwoLimit(2);
+    file->setVerbosity(0);
+    file->setName("");
+    file->setBasicLoadCount(1);
+    if (file->decode(recording.c_str()) != 0)
+        std::exit(1);
+    char outputBase[] = "kettrin";
+    file->writeOutput(outputBase);
+    file->close();
+    return secondsSince(start);
 }
 
 struct DialogTimes {
+    double bare = 1e9;
     double start = 1e9;
     double answers = 1e9;
     double select = 1e9;  // a load chosen in the tree after the run, listed
 };
 
-// Starts runs of the recording in the main dialog, as a user would.
+// Starts runs of the recording in the main dialog, as a user would, each
+// after a run without it, so that both meet the machine in the same state.
 DialogTimes dialogRuns(const std::string& recording)
 {
     DialogTimes times;
@@ -159,6 +157,7 @@ DialogTimes dialogRuns(const std::string& recording)
         qobject_cast<QLineEdit*>(dialog.controlWidget(IDC_FILE_NAME))->setText(QString::fromStdString(recording));
         auto* start = qobject_cast<QPushButton*>(dialog.controlWidget(IDC_START));
         for (int i = 0; i < runs; ++i) {
+            times.bare = std::min(times.bare, bareRun(recording));
             QApplication::processEvents();
             const Clock::time_point clicked = Clock::now();
             start->click();
@@ -221,8 +220,8 @@ int main(int argc, char** argv)
             writeBenchRecording(name, loads, loadBytes, f.rate, f.bits, f.channels);
             const double minutes = (static_cast<double>(std::filesystem::file_size(name)) - 44) /
                                    (f.rate * f.bits / 8 * f.channels) / 60;
-            const double bare = bareRun(name, "kettrin");
             const DialogTimes dialog = dialogRuns(name);
+            const double bare = dialog.bare;
             char label[64];
             std::snprintf(label, sizeof label, "%d Hz %d-bit stereo", f.rate, f.bits);
             std::printf("%-24s %8.1f %6d %8.3f %8.3f %8.3f %6.2f %9.4f\n", label, minutes, loads, bare, dialog.start,
