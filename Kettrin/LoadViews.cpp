@@ -42,6 +42,7 @@ void KettrinDlg::OnTreeSelChanged(NMHDR*, long* result)
         listBasicProgram(load);
     scrollBasicListingTop();
     dumpHex(load, loadFile.getBasicPosition());
+    UpdateWindow();  // the views' lines, at once
     *result = 0;
 }
 

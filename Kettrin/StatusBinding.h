@@ -5,6 +5,8 @@
 // Start, and a hook whose control is null has no effect; the binding stays
 // after a run, since the dialog lives until the program ends.
 
+#include <chrono>
+
 class CEdit;
 class CProgressCtrl;
 class CStatic;
@@ -12,7 +14,7 @@ class KettrinDlg;
 
 namespace StatusBinding {
 
-extern KettrinDlg* statusDialog;  // repainted and brought to the top by progress reports
+extern KettrinDlg* statusDialog;  // painted and brought to the top by progress reports
 extern CProgressCtrl* progress;
 extern CStatic* fileDurationText;
 extern CStatic* byteCountText;
@@ -26,6 +28,13 @@ extern CEdit* hexDumpEdit;
 // -1.0, so its first report is shown whatever it says; later reports below
 // it are dropped.
 extern double lastProgressPosition;
+
+// When the hooks last painted the dialog. They paint what changed at most
+// once in paintInterval, as often as a screen can show it; whoever ends a
+// run paints the rest (CWnd::UpdateWindow), so the dialog ends showing the
+// last values.
+extern std::chrono::steady_clock::time_point lastPaint;
+constexpr std::chrono::steady_clock::duration paintInterval = std::chrono::microseconds(1000000 / 60);
 
 // Leaves every hook without effect again (the dialog going away, tests).
 void unbindAll();

@@ -2,16 +2,20 @@
 // and they write into the main dialog's controls (StatusBinding.h).
 //
 // A whole conversion runs inside the Start handler, so no window events are
-// handled until it ends: an accepted progress report therefore repaints the
-// dialog at once and brings it to the top, and the per-load fields are
-// repainted with it.
+// handled until it ends: the hooks paint the dialog themselves, an accepted
+// progress report and a line appended to a view alike. Only what changed is
+// painted, and no more often than a screen shows it (paintInterval): a run
+// reports hundreds of times a second and appends tens of thousands of lines.
+// An accepted report also brings the dialog to the top.
 
 #include "status/StatusHooks.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Kettrin/KettrinDlg.h"
@@ -30,6 +34,7 @@ CStatic* calculatedChecksumText = nullptr;
 CEdit* basicListingEdit = nullptr;
 CEdit* hexDumpEdit = nullptr;
 double lastProgressPosition = 0.0;
+std::chrono::steady_clock::time_point lastPaint;
 
 void unbindAll()
 {
@@ -72,10 +77,30 @@ std::string formatted(const char* format, ...)
     return text;
 }
 
+// Called for every byte the decoder reads, so formatted once into a buffer
+// that holds any int.
 void setField(CStatic* field, const char* format, int value)
 {
-    if (field != nullptr)
-        field->SetWindowText(formatted(format, value).c_str());
+    if (field == nullptr)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    field->SetWindowText(text);
+}
+
+const char hexDigits[] = "0123456789abcdef";
+
+// "%2x" of a checksum (see showByteCount).
+void setChecksumField(CStatic* field, int checksum)
+{
+    if (field == nullptr)
+        return;
+    if (checksum < 0 || checksum > 255) {
+        setField(field, "%2x", checksum);
+        return;
+    }
+    const char text[] = {checksum < 16 ? ' ' : hexDigits[checksum >> 4], hexDigits[checksum & 0x0f], '\0'};
+    field->SetWindowText(text);
 }
 
 // A double truncated toward zero, held to the range of int (NaN gives 0), so
@@ -89,6 +114,16 @@ int truncated(double value)
     if (value >= INT_MAX)
         return INT_MAX;
     return static_cast<int>(value);
+}
+
+// Paints what changed in the dialog since its last paint, unless that was
+// less than paintInterval ago; what is left waits for the next paint.
+void paintWhenDue()
+{
+    if (statusDialog == nullptr || std::chrono::steady_clock::now() - lastPaint < paintInterval)
+        return;
+    statusDialog->RedrawWindow(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    lastPaint = std::chrono::steady_clock::now();
 }
 
 void scrollToStart(CEdit* edit)
@@ -113,19 +148,33 @@ void updateProgress(double position, double duration)
     if (duration >= 0.0 && fileDurationText != nullptr) {
         fileDurationText->SetWindowText(formatted("%-4.2f", duration).c_str());
     }
-    if (statusDialog != nullptr) {
-        statusDialog->RedrawWindow(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    paintWhenDue();
+    if (statusDialog != nullptr)
         statusDialog->BringWindowToTop();
-    }
 }
 
-void showByteCount(int count) { setField(byteCountText, "%0.4d", count); }
+// The byte count and the calculated checksum are set for every byte the
+// decoder reads, so the values a load has are formatted by hand: "%0.4d" of
+// 0 .. 9999 is four digits, "%2x" of 0 .. 255 one or two digits in two
+// places. Any other value goes through printf.
+void showByteCount(int count)
+{
+    if (byteCountText == nullptr)
+        return;
+    if (count < 0 || count > 9999) {
+        setField(byteCountText, "%0.4d", count);
+        return;
+    }
+    const char text[] = {static_cast<char>('0' + count / 1000), static_cast<char>('0' + count / 100 % 10),
+                         static_cast<char>('0' + count / 10 % 10), static_cast<char>('0' + count % 10), '\0'};
+    byteCountText->SetWindowText(text);
+}
 
 void showLoadNumber(int number) { setField(loadNumberText, "%3d", number); }
 
-void showReadChecksum(int checksum) { setField(readChecksumText, "%2x", checksum); }
+void showReadChecksum(int checksum) { setChecksumField(readChecksumText, checksum); }
 
-void showCalculatedChecksum(int checksum) { setField(calculatedChecksumText, "%2x", checksum); }
+void showCalculatedChecksum(int checksum) { setChecksumField(calculatedChecksumText, checksum); }
 
 void appendToEdit(CEdit* edit, const char* text)
 {
@@ -135,6 +184,7 @@ void appendToEdit(CEdit* edit, const char* text)
     const int length = edit->GetWindowTextLength();
     edit->SetSel(length, length, false);
     edit->ReplaceSel(text, false);
+    paintWhenDue();
 }
 
 void appendBasicLine(int number, const char* text)
@@ -157,9 +207,13 @@ void appendHexLine(const unsigned char* data, int address, int lastIndex, int co
     // Address (up to 8 digits), 16 bytes of 3 characters, the line end.
     char line[8 + 3 * mostBytes + 3];
     int length = std::snprintf(line, sizeof line, "%4.4x", static_cast<unsigned>(address));
-    for (int i = count - 1; i >= 0; --i)
-        length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %2.2x",
-                                static_cast<unsigned>(data[lastIndex - i]));
-    std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "\r\n");
+    // " %2.2x" of each byte, without a formatting call a byte.
+    for (int i = count - 1; i >= 0; --i) {
+        const unsigned char byte = data[lastIndex - i];
+        line[length++] = ' ';
+        line[length++] = hexDigits[byte >> 4];
+        line[length++] = hexDigits[byte & 0x0f];
+    }
+    std::memcpy(line + length, "\r\n", 3);
     appendToEdit(hexDumpEdit, line);
 }

@@ -38,8 +38,14 @@ protected:
 
     static void attach(CWnd& control, QWidget& widget) { control.attach(&widget); }
 
-    std::string duration() const { return fields[0].text().toStdString(); }
-    std::string field(int index) const { return fields[index].text().toStdString(); }
+    // The fields as shown: texts reach the widgets when the program next
+    // waits for events (or paints through the dialog layer).
+    std::string duration() const { return field(0); }
+    std::string field(int index) const
+    {
+        QApplication::processEvents();
+        return fields[index].text().toStdString();
+    }
 
     QWidget parent;  // the controls are children, as in a dialog
     QProgressBar progressBar{&parent};
@@ -70,11 +76,33 @@ TEST_F(StatusHooks, FieldsShowTheirNumbers)
     EXPECT_EQ(field(4), "a5");
 }
 
+// The fields set for every byte are formatted by hand: the same texts as
+// printf's, across the values a load has and beyond.
+TEST_F(StatusHooks, FieldsFormatAsPrintfDoes)
+{
+    char expected[32];
+    for (int count : {-12345, -1, 0, 7, 99, 100, 999, 1000, 8192, 9999, 10000, 2147483647}) {
+        showByteCount(count);
+        std::snprintf(expected, sizeof expected, "%.4d", count);  // the hook's "%0.4d", whose 0 flag printf ignores
+        EXPECT_EQ(field(1), expected) << count;
+    }
+    for (int checksum = -20; checksum <= 300; ++checksum) {
+        showReadChecksum(checksum);
+        showCalculatedChecksum(checksum);
+        std::snprintf(expected, sizeof expected, "%2x", checksum);
+        EXPECT_EQ(field(3), expected) << checksum;
+        EXPECT_EQ(field(4), expected) << checksum;
+    }
+}
+
 TEST_F(StatusHooks, LinesGoToTheEndOfTheirViews)
 {
     appendBasicLine(5, "PRINT X");
     appendBasicLine(1000, "GOTO 10");
     appendBasicLine(10, "");
+    // Appended lines reach the widgets when the program next waits for
+    // events (or paints through the dialog layer).
+    QApplication::processEvents();
     EXPECT_EQ(listing.toPlainText().toStdString(), "005 PRINT X\n1000 GOTO 10\n010 \n");
 
     unsigned char data[0x50];
@@ -84,6 +112,7 @@ TEST_F(StatusHooks, LinesGoToTheEndOfTheirViews)
     // Wherever the user left the caret, a line goes to the end.
     dumpControl.SetSel(0, 0);
     appendHexLine(data, 0x0, 0x0f, 16);
+    QApplication::processEvents();
     EXPECT_EQ(dump.toPlainText().toStdString(), "0040 40 41 42 43 44 45\n"
                                                 "0000 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n");
     EXPECT_TRUE(dump.textCursor().atEnd());
@@ -167,10 +196,12 @@ public:
 
 }  // namespace
 
-// Within a run no events are handled, so an accepted report paints the
-// dialog before it returns, and brings it in front of the user's other
-// windows; a dropped report paints nothing.
-TEST(StatusHooksInARun, AcceptedReportsRepaintTheDialogAtOnce)
+// Within a run no events are handled, so the hooks paint the dialog
+// themselves: an accepted report paints what changed before it returns, at
+// most once in paintInterval, and brings the dialog in front of the user's
+// other windows; a dropped report paints nothing. What a report left
+// unpainted is painted by the dialog's UpdateWindow, as at a run's end.
+TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
 {
     ScratchFolder folder;
     writeTwoLoadRecording("tape.wav");
@@ -184,24 +215,43 @@ TEST(StatusHooksInARun, AcceptedReportsRepaintTheDialogAtOnce)
         other.activateWindow();
         QApplication::processEvents();
         ASSERT_EQ(QApplication::activeWindow(), &other);
+        d.dialog.UpdateWindow();  // what the change of window left to paint
 
         PaintCounter window;
         PaintCounter bar;
+        PaintCounter tree;
         d.window()->installEventFilter(&window);
         d.progressBar()->installEventFilter(&bar);
+        d.tree()->viewport()->installEventFilter(&tree);
+        StatusBinding::lastPaint = {};  // a paint is due
         updateProgress(20.0, 30.0);
         EXPECT_GT(window.paints, 0);
         EXPECT_GT(bar.paints, 0);
+        EXPECT_EQ(tree.paints, 0);  // unchanged, so not painted again
         EXPECT_EQ(d.progressBar()->maximum(), 30);
         EXPECT_EQ(d.field(IDC_FILE_DURATION), "30.00");
         QApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), d.window());
 
+        // Right after a paint: the duration changes, the screen waits.
+        PaintCounter duration;
+        QWidget* durationField = d.control<QLabel>(IDC_FILE_DURATION);
+        durationField->installEventFilter(&duration);
+        StatusBinding::lastPaint = std::chrono::steady_clock::now();
+        updateProgress(25.0, 31.0);
+        EXPECT_EQ(duration.paints, 0);
+        d.dialog.UpdateWindow();
+        EXPECT_EQ(duration.paints, 1);
+        EXPECT_EQ(d.field(IDC_FILE_DURATION), "31.00");
+        durationField->removeEventFilter(&duration);
+
         window.paints = 0;
+        StatusBinding::lastPaint = {};
         updateProgress(5.0, 30.0);
         EXPECT_EQ(window.paints, 0);
         d.window()->removeEventFilter(&window);
         d.progressBar()->removeEventFilter(&bar);
+        d.tree()->viewport()->removeEventFilter(&tree);
     });
     dialog.reset();
     // The dialog gone, the hooks no longer point at it.

@@ -19,12 +19,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "bench/BenchFolder.h"
+#include "bench/BenchRecording.h"
 #include "loadfile/MarbekFile.h"
-#include "tests/support/MarbekFileInspector.h"
 
 extern char** environ;
 
@@ -33,24 +32,11 @@ namespace {
 constexpr int runs = 3;
 constexpr int loadBytes = 8190;
 
-// Full loads of random bytes with a second of silence after each, until the
-// recording lasts about `minutes`: a load of 8190 bytes takes about 40 s.
+// Loads of 8190 bytes until the recording lasts about `minutes`: such a
+// load and its second of silence take about 41.5 s.
 void writeRecording(const std::string& name, double minutes, int rate, int bits, int channels)
 {
-    auto file = std::make_unique<MarbekFile>();
-    std::mt19937 random(2024);
-    const int loads = static_cast<int>(minutes * 60 / 41.5 + 0.5);
-    for (int i = 0; i < loads; ++i) {
-        Load load;
-        load.setFormat(1);
-        load.setByteCount(loadBytes);
-        for (int b = 0; b < loadBytes; ++b)
-            load.data[b] = static_cast<unsigned char>(random());
-        load.setCheckSum(static_cast<unsigned char>(load.calculateCheckSum()));
-        load.setGapLength(1.0);
-        MarbekFileInspector::loads(*file).push_back(load);
-    }
-    file->writeWav(name.c_str(), rate, bits, channels);
+    writeBenchRecording(name, static_cast<int>(minutes * 60 / 41.5 + 0.5), loadBytes, rate, bits, channels);
 }
 
 int decodeChild(const char* name, int times)

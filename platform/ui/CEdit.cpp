@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "platform/ui/GatheredText.h"
 #include "platform/ui/QtText.h"
 
 namespace {
@@ -37,6 +38,12 @@ int documentPosition(const QTextDocument& document, int position)
 // "\r\n" from the framework's texts is one line break in Qt's.
 QString withLf(const char* text) { return toQt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
+bool caretAloneAtEnd(const QPlainTextEdit& edit)
+{
+    const QTextCursor cursor = edit.textCursor();
+    return !cursor.hasSelection() && cursor.atEnd();
+}
+
 }  // namespace
 
 void CEdit::SetSel(int start, int end, bool noScroll)
@@ -49,6 +56,11 @@ void CEdit::SetSel(int start, int end, bool noScroll)
         start = length;
     if (end < 0 || end > length)
         end = length;
+    // The caret is at the end already, after text gathered for it; the
+    // view scrolls there when the text goes in.
+    if (start == length && end == length && GatheredText::pendingLength(edit) > 0)
+        return;
+    GatheredText::settle(edit);
 
     const int vertical = edit->verticalScrollBar()->value();
     const int horizontal = edit->horizontalScrollBar()->value();
@@ -69,6 +81,11 @@ void CEdit::ReplaceSel(const char* text, bool canUndo)
     auto* edit = qobject_cast<QPlainTextEdit*>(window);
     if (edit == nullptr)
         return;
+    // Appending, the common case of a long view filling up: gathered.
+    if (text != nullptr && !canUndo && (GatheredText::pendingLength(edit) > 0 || caretAloneAtEnd(*edit)) &&
+        GatheredText::append(edit, text))
+        return;
+    GatheredText::settle(edit);
     QTextDocument* document = edit->document();
     const bool undo = document->isUndoRedoEnabled();
     if (!canUndo)

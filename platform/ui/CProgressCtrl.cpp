@@ -10,6 +10,20 @@
 namespace {
 constexpr const char* lowerProperty = "rangeLower";
 constexpr const char* upperProperty = "rangeUpper";
+
+// Qt's bar paints itself at once when its value moves it by a pixel, which a
+// long run inside one handler would pay for hundreds of times; with updates
+// off it only marks itself for the window's next paint.
+void setQuietly(QProgressBar* bar, int lower, int upper, int value)
+{
+    if (bar->minimum() == lower && bar->maximum() == upper && bar->value() == value)
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setRange(lower, upper);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);  // marks the bar for painting
+}
+
 }  // namespace
 
 void CProgressCtrl::SetRange(short lower, short upper)
@@ -25,8 +39,7 @@ void CProgressCtrl::SetRange(short lower, short upper)
     const int kept = std::clamp(GetPos(), std::min(low, high), std::max(low, high));
     bar->setProperty(lowerProperty, low);
     bar->setProperty(upperProperty, high);
-    bar->setRange(std::min(low, high), std::max(std::max(low, high), std::min(low, high) + 1));
-    bar->setValue(kept);
+    setQuietly(bar, std::min(low, high), std::max(std::max(low, high), std::min(low, high) + 1), kept);
 }
 
 void CProgressCtrl::GetRange(int& lower, int& upper) const
@@ -51,7 +64,8 @@ int CProgressCtrl::SetPos(int position)
     int upper = 0;
     GetRange(lower, upper);
     const int previous = GetPos();
-    bar->setValue(std::clamp(position, std::min(lower, upper), std::max(lower, upper)));
+    setQuietly(bar, bar->minimum(), bar->maximum(),
+               std::clamp(position, std::min(lower, upper), std::max(lower, upper)));
     return previous;
 }
 

@@ -2,6 +2,8 @@
 
 // A progress bar (a QProgressBar, without text). Its range is two 16-bit
 // values, 0 .. 65535, 0 .. 100 at first; its position always lies inside it.
+// A new range or position is painted with the rest of the window (see
+// CWnd::UpdateWindow), not at once as Qt's bar would by itself.
 
 #include "platform/ui/CWnd.h"
 

@@ -1,6 +1,8 @@
 #include "platform/ui/CWnd.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +11,7 @@
 #include "platform/ui/CFont.h"
 #include "platform/ui/CMenu.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/GatheredText.h"
 #include "platform/ui/QtText.h"
 
 namespace {
@@ -21,15 +24,19 @@ QString withCrLf(QString text) { return text.replace(u'\n', QStringLiteral("\r\n
 
 void CWnd::SetWindowText(const char* text)
 {
+    if (auto* label = qobject_cast<QLabel*>(window)) {
+        GatheredText::setText(label, text);  // set for every byte a decoder reads
+        return;
+    }
     const QString value = toQt(text);
-    if (auto* line = qobject_cast<QLineEdit*>(window))
+    if (auto* line = qobject_cast<QLineEdit*>(window)) {
         line->setText(value);
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(window))
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
+        GatheredText::settle(edit);
         edit->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    else if (auto* label = qobject_cast<QLabel*>(window))
-        label->setText(value);
-    else if (auto* combo = qobject_cast<QComboBox*>(window))
+    } else if (auto* combo = qobject_cast<QComboBox*>(window)) {
         combo->setEditText(value);
+    }
 }
 
 void CWnd::GetWindowText(CString& text) const
@@ -37,10 +44,14 @@ void CWnd::GetWindowText(CString& text) const
     QString value;
     if (auto* line = qobject_cast<QLineEdit*>(window))
         value = line->text();
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(window))
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
+        GatheredText::settle(edit);
         value = withCrLf(edit->toPlainText());
-    else if (auto* label = qobject_cast<QLabel*>(window))
-        value = label->text();
+    }
+    else if (auto* label = qobject_cast<QLabel*>(window)) {
+        const std::string* pending = GatheredText::pendingText(label);
+        value = pending != nullptr ? toQt(pending->c_str()) : label->text();
+    }
     else if (auto* combo = qobject_cast<QComboBox*>(window))
         value = combo->currentText();
     text = fromQt(value);
@@ -52,7 +63,7 @@ int CWnd::GetWindowTextLength() const
         // Every block ends in one separator, the last one included; each
         // separator but the last stands for a two-character line break.
         const QTextDocument* document = edit->document();
-        return document->characterCount() - 1 + document->blockCount() - 1;
+        return document->characterCount() - 1 + document->blockCount() - 1 + GatheredText::pendingLength(edit);
     }
     CString text;
     GetWindowText(text);
@@ -79,11 +90,32 @@ bool CWnd::RedrawWindow(unsigned flags)
 {
     if (window == nullptr)
         return false;
+    if ((flags & RDW_INVALIDATE) != 0) {
+        if ((flags & RDW_ALLCHILDREN) != 0) {
+            window->update();
+        } else {
+            // The window's own surface: what its children do not cover.
+            QRegion own(window->rect());
+            for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    own -= child->geometry();
+            window->update(own);
+        }
+    }
     if ((flags & RDW_UPDATENOW) != 0)
-        window->repaint();
-    else if ((flags & RDW_INVALIDATE) != 0)
-        window->update();
+        UpdateWindow();
     return true;
+}
+
+void CWnd::UpdateWindow()
+{
+    if (window == nullptr)
+        return;
+    GatheredText::settleWindow(window);
+    // A widget that changes asks its top-level window for an update; the
+    // request is delivered here instead of when events are next handled,
+    // and paints the changed parts alone.
+    QCoreApplication::sendPostedEvents(window->window(), QEvent::UpdateRequest);
 }
 
 void CWnd::BringWindowToTop()

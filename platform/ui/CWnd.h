@@ -27,6 +27,7 @@ using HICON = QIcon;
 constexpr unsigned RDW_INVALIDATE = 0x0001;
 constexpr unsigned RDW_ERASE = 0x0004;
 constexpr unsigned RDW_UPDATENOW = 0x0100;
+constexpr unsigned RDW_ALLCHILDREN = 0x0080;
 
 class CWnd {
 public:
@@ -37,7 +38,9 @@ public:
 
     // The window's text: a static's text, an edit's contents, a combo box's
     // edit field; other windows have none here. Multi-line edits end their
-    // lines with "\r\n" in both directions.
+    // lines with "\r\n" in both directions. A static shows its new text when
+    // the window next paints (UpdateWindow) or the program next waits for
+    // events; GetWindowText has it at once.
     void SetWindowText(const char* text);
     void GetWindowText(CString& text) const;
     // The text's length in characters, a line break of a multi-line edit
@@ -51,11 +54,17 @@ public:
     // a window, so the big and the small icon are the same.
     HICON SetIcon(const HICON& icon, bool bigIcon);
 
-    // Repaints the window with everything on it: RDW_UPDATENOW paints at once,
-    // before returning, even while the program handles no events (a long
-    // piece of work inside a button handler); RDW_INVALIDATE alone paints
-    // later. RDW_ERASE is implied: Qt paints the background with the window.
+    // RDW_INVALIDATE marks the window's own surface for painting, the parts
+    // its children cover only with RDW_ALLCHILDREN (children mark their own
+    // parts whenever they change); RDW_UPDATENOW then paints whatever is
+    // marked, as UpdateWindow. Without it the painting waits for events.
+    // RDW_ERASE is implied: Qt paints the background with the window.
     bool RedrawWindow(unsigned flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    // Paints at once, before returning, every part of the window that has
+    // changed (the text gathered for its edits put in first: see CEdit),
+    // even while the program handles no events (a long piece of work inside
+    // a button handler). Unchanged parts are not painted again.
+    void UpdateWindow();
     // Raises the window's top-level window in front of the others and
     // activates it, unless it is the active window already.
     void BringWindowToTop();

@@ -75,6 +75,37 @@ TEST(CEdit, AppendsAtTheEndWhereverTheCaretIs)
     });
 }
 
+// Appended lines are gathered until the window paints; the layer counts
+// them at once, a bare "\r" or "\n" as a line break of two. A text with other
+// than ASCII characters goes in at once, after what was gathered.
+TEST(CEdit, GatheredAppendsCountAtOnce)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CEdit& view = d.listingEdit;
+        auto* edit = qobject_cast<QPlainTextEdit*>(view.widget());
+        auto append = [&view](const char* text) {
+            view.SetSel(view.GetWindowTextLength(), view.GetWindowTextLength());
+            view.ReplaceSel(text);
+        };
+        append("0000 01\r\n");
+        append("0010 02\r\n");
+        EXPECT_EQ(view.GetWindowTextLength(), 18);
+        append("a\rb\n");
+        EXPECT_EQ(view.GetWindowTextLength(), 24);
+        append("caf\xc3\xa9\r\n");
+        EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("0000 01\n0010 02\na\nb\ncaf\xc3\xa9\n"));
+        EXPECT_EQ(view.GetWindowTextLength(), 30);
+        append("end");
+        d.UpdateWindow();
+        EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("0000 01\n0010 02\na\nb\ncaf\xc3\xa9\nend"));
+        EXPECT_TRUE(edit->textCursor().atEnd());
+        CString text;
+        view.GetWindowText(text);
+        EXPECT_EQ(QString::fromUtf8(text.str().c_str()).size(), view.GetWindowTextLength());
+    });
+}
+
 TEST(CEdit, SetSelScrollsToTheCaretUnlessTold)
 {
     TestDialog dialog;
@@ -87,6 +118,9 @@ TEST(CEdit, SetSelScrollsToTheCaretUnlessTold)
             view.SetSel(view.GetWindowTextLength(), view.GetWindowTextLength());
             view.ReplaceSel("0000 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n");
         }
+        // Appended lines reach the widget, and the view scrolls to them, when
+        // the program next paints or waits for events.
+        d.UpdateWindow();
         EXPECT_GT(bar->value(), 150);
         EXPECT_TRUE(caretShown());
         const int end = bar->value();

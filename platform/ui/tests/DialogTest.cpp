@@ -254,12 +254,23 @@ TEST(CDialog, RedrawWindowPaintsAtOnceOnlyWithUpdateNow)
     dialog.run([](TestDialog& d) {
         QApplication::processEvents();  // the first paint
         PaintCounter counter;
+        PaintCounter unchanged;
         d.controlWidget(1007)->installEventFilter(&counter);
+        d.controlWidget(1001)->installEventFilter(&unchanged);
         d.byteCountText.SetWindowText("0023");
+        CString text;
+        d.byteCountText.GetWindowText(text);
+        EXPECT_EQ(text, "0023");  // at once, though not yet shown
         d.RedrawWindow(RDW_INVALIDATE);
         EXPECT_EQ(counter.paints, 0);
         d.RedrawWindow(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        EXPECT_EQ(counter.paints, 1);  // the whole dialog, its fields included
+        EXPECT_EQ(counter.paints, 1);  // the field that changed
+        EXPECT_EQ(unchanged.paints, 0);  // and nothing else
+        EXPECT_EQ(qobject_cast<QLabel*>(d.controlWidget(1007))->text(), "0023");
+        d.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_EQ(unchanged.paints, 1);
+        d.controlWidget(1007)->removeEventFilter(&counter);
+        d.controlWidget(1001)->removeEventFilter(&unchanged);
         d.BringWindowToTop();
     });
 }
@@ -290,6 +301,7 @@ TEST(CDialog, ScreenshotOfAFilledDialog)
             d.listingEdit.SetSel(d.listingEdit.GetWindowTextLength(), d.listingEdit.GetWindowTextLength());
             d.listingEdit.ReplaceSel(("0" + std::to_string(line) + " PRINT \"HELLO\"\r\n").c_str());
         }
+        d.UpdateWindow();  // the fields' and the listing's new texts, shown
         const QString file = QStringLiteral(TAVRO_UI_SHOTS "/main-dialog.png");
         EXPECT_TRUE(d.widget()->grab().save(file));
     });

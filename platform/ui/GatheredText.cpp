@@ -1,0 +1,137 @@
+#include "platform/ui/GatheredText.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "platform/ui/QtText.h"
+
+namespace {
+
+// The edits with text gathered for them: seldom more than two, so a list.
+std::vector<GatheredText*>& gathering()
+{
+    static std::vector<GatheredText*> list;
+    return list;
+}
+
+// The framework's length of an ASCII text once in a document, where every
+// line break ("\r\n", or a bare "\r" or "\n") counts two; -1 for a text with
+// other characters.
+int asciiLength(const char* text)
+{
+    int length = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return -1;
+        const bool pairedReturn = *c == '\r' && c[1] == '\n';
+        const bool bareBreak = (*c == '\r' && !pairedReturn) || (*c == '\n' && (c == text || c[-1] != '\r'));
+        length += bareBreak ? 2 : 1;
+    }
+    return length;
+}
+
+}  // namespace
+
+GatheredText::GatheredText(QWidget* control) : QObject(control), control(control) { gathering().push_back(this); }
+
+GatheredText::~GatheredText()
+{
+    auto& list = gathering();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+GatheredText* GatheredText::find(const QWidget* control)
+{
+    for (GatheredText* gathered : gathering())
+        if (gathered->control == control)
+            return gathered;
+    return nullptr;
+}
+
+GatheredText* GatheredText::findOrMake(QWidget* control)
+{
+    GatheredText* gathered = find(control);
+    if (gathered == nullptr) {
+        gathered = new GatheredText(control);
+        // Whatever else happens first, the text is in when events are
+        // handled again.
+        QTimer::singleShot(0, gathered, [gathered] { gathered->putIn(); });
+    }
+    return gathered;
+}
+
+bool GatheredText::append(QPlainTextEdit* edit, const char* text)
+{
+    const int length = asciiLength(text);
+    if (length < 0)
+        return false;
+    GatheredText* gathered = findOrMake(edit);
+    gathered->text += text;
+    gathered->length += length;
+    return true;
+}
+
+int GatheredText::pendingLength(const QPlainTextEdit* edit)
+{
+    const GatheredText* gathered = find(edit);
+    return gathered != nullptr ? gathered->length : 0;
+}
+
+void GatheredText::setText(QLabel* label, const char* text)
+{
+    GatheredText* gathered = findOrMake(label);
+    gathered->label = text != nullptr ? text : "";
+    gathered->hasLabel = true;
+}
+
+const std::string* GatheredText::pendingText(const QLabel* label)
+{
+    const GatheredText* gathered = find(label);
+    return gathered != nullptr && gathered->hasLabel ? &gathered->label : nullptr;
+}
+
+void GatheredText::settle(QWidget* control)
+{
+    if (GatheredText* gathered = find(control))
+        gathered->putIn();
+}
+
+void GatheredText::settleWindow(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    // putIn ends the entry, so the list is walked from a copy.
+    const std::vector<GatheredText*> list = gathering();
+    for (GatheredText* gathered : list)
+        if (gathered->control != nullptr && gathered->control->window() == window)
+            gathered->putIn();
+}
+
+void GatheredText::putIn()
+{
+    // Gone from the list at once, so what the edit does now cannot find it.
+    gathering().erase(std::remove(gathering().begin(), gathering().end(), this), gathering().end());
+    auto* edit = qobject_cast<QPlainTextEdit*>(control);
+    if (edit != nullptr && !text.empty()) {
+        QTextDocument* document = edit->document();
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);  // appended text is never undone
+        QTextCursor cursor(document);
+        cursor.movePosition(QTextCursor::End);
+        // insertText takes "\r\n", "\r" and "\n" alike as one line break.
+        cursor.insertText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        edit->setTextCursor(cursor);  // and scrolls to it
+        document->setUndoRedoEnabled(undo);
+    }
+    if (auto* static_ = qobject_cast<QLabel*>(control); static_ != nullptr && hasLabel)
+        static_->setText(toQt(label.c_str()));
+    text.clear();
+    length = 0;
+    hasLabel = false;
+    deleteLater();
+}
