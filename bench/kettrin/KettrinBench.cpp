@@ -158,6 +158,8 @@ DialogTimes dialogRuns(const std::string& recording)
         auto* start = qobject_cast<QPushButton*>(dialog.controlWidget(IDC_START));
         for (int i = 0; i < runs; ++i) {
             times.bare = std::min(times.bare, bareRun(recording));
+            // A user's Start on a fresh folder: no load file to ask about.
+            std::filesystem::remove("kettrin.tvx");
             QApplication::processEvents();
             const Clock::time_point clicked = Clock::now();
             start->click();
@@ -202,7 +204,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     {
-        QApplication application(argc, argv);
+        const auto application = AfxStartQt(argc, argv);  // as the program starts Qt
         theApp.Enable3dControlsStatic();
         loadResources(theApp);
         setMessageBoxFunction(printLine);
