@@ -11,11 +11,11 @@
 //            8000 bytes are listed as 500 hex lines
 //
 // `tavro_kettrin_bench 44100` runs one format alone. Each figure is the
-// best of three runs; the ratio is answers / bare. The dialog runs on an X
-// display of its own (Xvfb) when one can be started, else on Qt's offscreen
-// platform; the first line says which. The recordings (about
-// 700 MB at 44100 Hz 16-bit stereo) live in a temporary folder that goes
-// when the program ends.
+// best of seven runs, since a shared machine's timings vary from run to
+// run; the ratio is answers / bare. The dialog runs on an X display of its
+// own (Xvfb) when one can be started, else on Qt's offscreen platform; the
+// first line says which. The recordings (about 700 MB at 44100 Hz 16-bit
+// stereo) live in a temporary folder that goes when the program ends.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -51,7 +51,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 7;
 constexpr int loads = 100;
 constexpr int loadBytes = 8000;
 
