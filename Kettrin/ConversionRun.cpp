@@ -88,7 +88,9 @@ void KettrinDlg::OnStart()
         reportToUser("Invalid output .wav file name\n");
     }
     loadFile.close();
-    UpdateWindow();  // the last values and lines, which the hooks may not have painted yet
+    // The last values and lines, which the hooks may not have painted yet.
+    StatusBinding::showPendingFields();
+    UpdateWindow();
 }
 
 // The base name and the output base of the recording name, or false after

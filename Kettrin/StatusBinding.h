@@ -31,10 +31,15 @@ extern double lastProgressPosition;
 
 // When the hooks last painted the dialog. They paint what changed at most
 // once in paintInterval, as often as a screen can show it; whoever ends a
-// run paints the rest (CWnd::UpdateWindow), so the dialog ends showing the
-// last values.
+// run shows the fields' last values (showPendingFields) and paints the rest
+// (CWnd::UpdateWindow), so the dialog ends showing the last values.
 extern std::chrono::steady_clock::time_point lastPaint;
 constexpr std::chrono::steady_clock::duration paintInterval = std::chrono::microseconds(1000000 / 60);
+
+// The byte count and the calculated checksum, which the decoder sets for
+// every byte it reads, get their texts when the hooks paint, when the
+// program next waits for events, or when this is called.
+void showPendingFields();
 
 // Leaves every hook without effect again (the dialog going away, tests).
 void unbindAll();

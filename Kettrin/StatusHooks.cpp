@@ -18,9 +18,26 @@
 #include <cstring>
 #include <string>
 
+#include <QTimer>
+
 #include "Kettrin/KettrinDlg.h"
 #include "Kettrin/StatusBinding.h"
 #include "platform/ui/DialogLayer.h"
+
+namespace {
+
+// A run sets the byte count and the calculated checksum a million times, and
+// a screen shows at most 60 of their values a second: the hooks keep the
+// value, a store a byte, and give the field its text when it can be seen.
+struct PendingField {
+    int value = 0;
+    bool pending = false;
+};
+PendingField pendingByteCount;
+PendingField pendingChecksum;
+bool showScheduled = false;
+
+}  // namespace
 
 namespace StatusBinding {
 
@@ -47,6 +64,8 @@ void unbindAll()
     calculatedChecksumText = nullptr;
     basicListingEdit = nullptr;
     hexDumpEdit = nullptr;
+    pendingByteCount.pending = false;
+    pendingChecksum.pending = false;
 }
 
 }  // namespace StatusBinding
@@ -90,7 +109,7 @@ void setField(CStatic* field, const char* format, int value)
 
 const char hexDigits[] = "0123456789abcdef";
 
-// "%2x" of a checksum (see showByteCount).
+// "%2x" of a checksum (see setByteCountField).
 void setChecksumField(CStatic* field, int checksum)
 {
     if (field == nullptr)
@@ -101,6 +120,38 @@ void setChecksumField(CStatic* field, int checksum)
     }
     const char text[] = {checksum < 16 ? ' ' : hexDigits[checksum >> 4], hexDigits[checksum & 0x0f], '\0'};
     field->SetWindowText(text);
+}
+
+// The byte count and the calculated checksum are set for every byte the
+// decoder reads, so the values a load has are formatted by hand: "%0.4d" of
+// 0 .. 9999 is four digits, "%2x" of 0 .. 255 one or two digits in two
+// places. Any other value goes through printf.
+void setByteCountField(CStatic* field, int count)
+{
+    if (field == nullptr)
+        return;
+    if (count < 0 || count > 9999) {
+        setField(field, "%0.4d", count);
+        return;
+    }
+    const char text[] = {static_cast<char>('0' + count / 1000), static_cast<char>('0' + count / 100 % 10),
+                         static_cast<char>('0' + count / 10 % 10), static_cast<char>('0' + count % 10), '\0'};
+    field->SetWindowText(text);
+}
+
+void keepUntilShown(PendingField& field, int value)
+{
+    field.value = value;
+    field.pending = true;
+    if (!showScheduled) {
+        // Whatever else comes first, the texts are in when the program next
+        // waits for events.
+        showScheduled = true;
+        QTimer::singleShot(0, [] {
+            showScheduled = false;
+            showPendingFields();
+        });
+    }
 }
 
 // A double truncated toward zero, held to the range of int (NaN gives 0), so
@@ -122,6 +173,7 @@ void paintWhenDue()
 {
     if (statusDialog == nullptr || std::chrono::steady_clock::now() - lastPaint < paintInterval)
         return;
+    showPendingFields();
     statusDialog->RedrawWindow(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     lastPaint = std::chrono::steady_clock::now();
 }
@@ -153,28 +205,33 @@ void updateProgress(double position, double duration)
         statusDialog->BringWindowToTop();
 }
 
-// The byte count and the calculated checksum are set for every byte the
-// decoder reads, so the values a load has are formatted by hand: "%0.4d" of
-// 0 .. 9999 is four digits, "%2x" of 0 .. 255 one or two digits in two
-// places. Any other value goes through printf.
+void StatusBinding::showPendingFields()
+{
+    if (pendingByteCount.pending) {
+        pendingByteCount.pending = false;
+        setByteCountField(byteCountText, pendingByteCount.value);
+    }
+    if (pendingChecksum.pending) {
+        pendingChecksum.pending = false;
+        setChecksumField(calculatedChecksumText, pendingChecksum.value);
+    }
+}
+
 void showByteCount(int count)
 {
-    if (byteCountText == nullptr)
-        return;
-    if (count < 0 || count > 9999) {
-        setField(byteCountText, "%0.4d", count);
-        return;
-    }
-    const char text[] = {static_cast<char>('0' + count / 1000), static_cast<char>('0' + count / 100 % 10),
-                         static_cast<char>('0' + count / 10 % 10), static_cast<char>('0' + count % 10), '\0'};
-    byteCountText->SetWindowText(text);
+    if (byteCountText != nullptr)
+        keepUntilShown(pendingByteCount, count);
 }
 
 void showLoadNumber(int number) { setField(loadNumberText, "%3d", number); }
 
 void showReadChecksum(int checksum) { setChecksumField(readChecksumText, checksum); }
 
-void showCalculatedChecksum(int checksum) { setChecksumField(calculatedChecksumText, checksum); }
+void showCalculatedChecksum(int checksum)
+{
+    if (calculatedChecksumText != nullptr)
+        keepUntilShown(pendingChecksum, checksum);
+}
 
 void appendToEdit(CEdit* edit, const char* text)
 {

@@ -39,10 +39,13 @@ protected:
     static void attach(CWnd& control, QWidget& widget) { control.attach(&widget); }
 
     // The fields as shown: texts reach the widgets when the program next
-    // waits for events (or paints through the dialog layer).
+    // waits for events (or paints through the dialog layer). The byte count
+    // and the calculated checksum take two rounds: the hooks hand their
+    // values to the fields, then the fields show them.
     std::string duration() const { return field(0); }
     std::string field(int index) const
     {
+        QApplication::processEvents();
         QApplication::processEvents();
         return fields[index].text().toStdString();
     }
@@ -244,6 +247,18 @@ TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
         EXPECT_EQ(duration.paints, 1);
         EXPECT_EQ(d.field(IDC_FILE_DURATION), "31.00");
         durationField->removeEventFilter(&duration);
+
+        // The byte count and the calculated checksum, set for every byte,
+        // reach their fields with the next paint.
+        showByteCount(1234);
+        showCalculatedChecksum(0xa5);
+        StatusBinding::lastPaint = std::chrono::steady_clock::now();
+        updateProgress(26.0, 31.0);
+        EXPECT_NE(d.field(IDC_BYTE_COUNT), "1234");
+        StatusBinding::lastPaint = {};
+        updateProgress(27.0, 31.0);
+        EXPECT_EQ(d.field(IDC_BYTE_COUNT), "1234");
+        EXPECT_EQ(d.field(IDC_CALCULATED_CHECKSUM), "a5");
 
         window.paints = 0;
         StatusBinding::lastPaint = {};
