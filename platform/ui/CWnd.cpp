@@ -13,6 +13,7 @@
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/GatheredText.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TextView.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ void CWnd::SetWindowText(const char* text)
         line->setText(value);
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
         GatheredText::settle(edit);
+        if (auto* view = dynamic_cast<TextView*>(edit))
+            view->dropHeld();
         edit->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     } else if (auto* combo = qobject_cast<QComboBox*>(window)) {
         combo->setEditText(value);
@@ -45,6 +48,11 @@ void CWnd::GetWindowText(CString& text) const
     if (auto* line = qobject_cast<QLineEdit*>(window))
         value = line->text();
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
+        // Held lines are the whole text, as the framework gave them.
+        if (auto* view = dynamic_cast<TextView*>(edit); view != nullptr && view->holding()) {
+            text = CString(view->heldText());
+            return;
+        }
         GatheredText::settle(edit);
         value = withCrLf(edit->toPlainText());
     }
@@ -62,6 +70,8 @@ int CWnd::GetWindowTextLength() const
     if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
         // Every block ends in one separator, the last one included; each
         // separator but the last stands for a two-character line break.
+        if (auto* view = dynamic_cast<TextView*>(edit); view != nullptr && view->holding())
+            return view->heldLength();  // the document is empty
         const QTextDocument* document = edit->document();
         return document->characterCount() - 1 + document->blockCount() - 1 + GatheredText::pendingLength(edit);
     }
@@ -112,6 +122,7 @@ void CWnd::UpdateWindow()
     if (window == nullptr)
         return;
     GatheredText::settleWindow(window);
+    TextView::showHeldIn(window);
     // A widget that changes asks its top-level window for an update; the
     // request is delivered here instead of when events are next handled,
     // and paints the changed parts alone.
