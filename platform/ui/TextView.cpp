@@ -49,7 +49,9 @@ TextView::TextView(QWidget* parent) : QPlainTextEdit(parent) {}
 
 bool TextView::hold(const char* text)
 {
-    if (!holding() && !document()->isEmpty())
+    // A view the user is in (the focus of its window, active or not) shows
+    // its caret, which only the document can.
+    if (!holding() && (!document()->isEmpty() || window()->focusWidget() == this))
         return false;
     if (!holdable(text))
         return false;
@@ -249,6 +251,16 @@ void TextView::resizeEvent(QResizeEvent* event)
 {
     const int top = topLine;
     QPlainTextEdit::resizeEvent(event);
+    if (holding()) {
+        topLine = top;
+        setScrollBars();
+    }
+}
+
+void TextView::showEvent(QShowEvent* event)
+{
+    const int top = topLine;
+    QPlainTextEdit::showEvent(event);
     if (holding()) {
         topLine = top;
         setScrollBars();

@@ -29,7 +29,8 @@ public:
 
     // Holds the framework's text for the end of the view ("\r\n" line breaks,
     // ASCII only, no bare "\r" or "\n"), when the view holds text already or
-    // its document is empty; returns false, holding nothing, otherwise.
+    // its document is empty and the user is not in it; returns false,
+    // holding nothing, otherwise.
     bool hold(const char* text);
     bool holding() const { return !lineStarts.empty(); }
     // The held text, as the framework gave it, and its length.
@@ -54,6 +55,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -64,6 +64,7 @@ TEST(CEdit, AppendsAtTheEndWhereverTheCaretIs)
 
         // Positions count a line break as two: 13 .. 19 is "010 \r\n".
         view.SetSel(13, 19);
+        EXPECT_FALSE(qobject_cast<QPlainTextEdit*>(view.widget())->document()->isUndoAvailable());
         view.ReplaceSel("020 GOTO 5\r\n");
         view.GetWindowText(text);
         EXPECT_EQ(text, "005 PRINT X\r\n020 GOTO 5\r\n0040 00 01 02\r\n");

@@ -127,6 +127,14 @@ TEST(TextView, TheUserComingToTheViewEditsItsLines)
         CString text;
         view.GetWindowText(text);
         EXPECT_EQ(text, expected);
+
+        // Lines appended while the user is in the view go into the document,
+        // which shows the caret.
+        view.SetWindowText("");
+        append(view, hexLine(0).c_str());
+        EXPECT_FALSE(edit->holding());
+        d.UpdateWindow();
+        EXPECT_EQ(edit->toPlainText(), QString::fromStdString(hexLine(0)).replace("\r\n", "\n"));
     });
 }
 
