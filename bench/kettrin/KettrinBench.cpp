@@ -9,6 +9,8 @@
 //            grab of the window is a round trip to the display server)
 //   select   choosing the last load in the tree after the run, until its
 //            8000 bytes are listed as 500 hex lines
+//   click    the user's first click into the hex view after a run: the
+//            view's 50,000 held lines go into Qt's document, once
 //
 // `tavro_kettrin_bench 44100` runs one format alone. Each figure is the
 // best of seven runs, since a shared machine's timings vary from run to
@@ -46,6 +48,7 @@
 #include "Kettrin/UserMessage.h"
 #include "bench/BenchFolder.h"
 #include "bench/BenchRecording.h"
+#include "platform/ui/TextView.h"
 
 extern char** environ;
 
@@ -141,6 +144,7 @@ struct DialogTimes {
     double start = 1e9;
     double answers = 1e9;
     double select = 1e9;  // a load chosen in the tree after the run, listed
+    double click = 1e9;   // the hex view's lines into Qt's document
 };
 
 // Starts runs of the recording in the main dialog, as a user would, each
@@ -156,6 +160,7 @@ DialogTimes dialogRuns(const std::string& recording)
         }
         qobject_cast<QLineEdit*>(dialog.controlWidget(IDC_FILE_NAME))->setText(QString::fromStdString(recording));
         auto* start = qobject_cast<QPushButton*>(dialog.controlWidget(IDC_START));
+        auto* hexDump = dynamic_cast<TextView*>(dialog.controlWidget(IDC_HEX_DUMP));
         for (int i = 0; i < runs; ++i) {
             times.bare = std::min(times.bare, bareRun(recording));
             // A user's Start on a fresh folder: no load file to ask about.
@@ -168,6 +173,11 @@ DialogTimes dialogRuns(const std::string& recording)
             QApplication::sendPostedEvents();
             window->screen()->grabWindow(window->winId(), 0, 0, 1, 1);
             times.answers = std::min(times.answers, secondsSince(clicked));
+
+            const Clock::time_point entered = Clock::now();
+            hexDump->release();
+            QApplication::processEvents();
+            times.click = std::min(times.click, secondsSince(entered));
         }
         // The last load and the first by turns, so each choice lists anew.
         auto* tree = qobject_cast<QTreeWidget*>(dialog.controlWidget(IDC_LOAD_TREE));
@@ -210,8 +220,8 @@ int main(int argc, char** argv)
         setMessageBoxFunction(printLine);
         std::filesystem::current_path(benchFolder());
 
-        std::printf("%-24s %8s %6s %8s %8s %8s %6s %9s\n", "recording", "minutes", "loads", "bare s", "start s",
-                    "answer s", "ratio", "select s");
+        std::printf("%-24s %8s %6s %8s %8s %8s %6s %9s %8s\n", "recording", "minutes", "loads", "bare s", "start s",
+                    "answer s", "ratio", "select s", "click s");
         struct Format {
             int rate, bits, channels;
         };
@@ -226,8 +236,8 @@ int main(int argc, char** argv)
             const double bare = dialog.bare;
             char label[64];
             std::snprintf(label, sizeof label, "%d Hz %d-bit stereo", f.rate, f.bits);
-            std::printf("%-24s %8.1f %6d %8.3f %8.3f %8.3f %6.2f %9.4f\n", label, minutes, loads, bare, dialog.start,
-                        dialog.answers, dialog.answers / bare, dialog.select);
+            std::printf("%-24s %8.1f %6d %8.3f %8.3f %8.3f %6.2f %9.4f %8.3f\n", label, minutes, loads, bare,
+                        dialog.start, dialog.answers, dialog.answers / bare, dialog.select, dialog.click);
             std::fflush(stdout);
             std::filesystem::remove(name);
             std::filesystem::remove("kettrin.tvx");

@@ -1,12 +1,13 @@
 #pragma once
 
 // Inside the dialog layer only: text appended to the end of a multi-line
-// edit is gathered and goes into the edit's document in one piece, and of
-// the texts given to a static one after the other only the last is shown. A
-// document takes a piece of many lines for little more than one line costs,
-// while laying out, scrolling and signalling after every line would cost
-// more than the program that writes the lines; a decoder sets a static's
-// text for every byte it reads.
+// edit that its view cannot hold (TextView.h: a view with other text or
+// the user in it, or text other than ASCII lines) is gathered and goes into
+// the edit's document in one piece, and of the texts given to a static one
+// after the other only the last is shown. A document takes a piece of many
+// lines for little more than one line costs, while laying out, scrolling
+// and signalling after every line would cost more than the program that
+// writes the lines; a decoder sets a static's text for every byte it reads.
 //
 // The gathered text goes in (and an edit scrolls to the caret after it)
 // before the layer next does anything else with the control, before the

@@ -5,17 +5,19 @@
 // A dialog's multi-line edit leaves Enter to the dialog, which presses its
 // default button; Ctrl+Enter still breaks the line.
 //
-// Lines appended to an empty view are held: kept in one plain buffer of the
-// framework's text and painted from it, a line at a time as the view shows
-// it, exactly as Qt's document would paint them. A document costs some
-// microseconds for every line it takes, whatever its size, and a program may
-// fill a view with tens of thousands of lines that are mostly only looked at
-// and scrolled. The lines go into the document (released) when something
-// needs more than showing them: the user comes to the view (focus, a click, a
-// key, a menu, a drop), the layer selects, replaces or appends other than
-// plain lines at the end, or sets a new text. Until then the view's text is
-// the held text, its caret at the end or at the start, and its scroll bars
-// range over the held lines as they would over the document's.
+// Lines appended to an empty view that the user is not in are held: kept
+// in one plain buffer of the framework's text and painted from it, a line at
+// a time as the view shows it, exactly as Qt's document would paint them. A
+// document costs some microseconds for every line it takes, whatever its
+// size, and a program may fill a view with tens of thousands of lines that
+// are mostly only looked at and scrolled. The lines go into the document
+// (released) when something needs more than showing them: the user comes to
+// the view (focus, a click, a key, a menu, a drop), or the layer selects,
+// replaces or appends other than plain lines at the end; that costs what the
+// document would have cost, once. A new text replaces them. Until then the
+// view's text is the held text, its caret at the end or at the start, and
+// its scroll bars range over the held lines as they would over the
+// document's.
 
 #include <cstdint>
 #include <string>
