@@ -29,6 +29,9 @@ QTextLine layOut(QTextLayout& layout, const QTextDocument& document)
     return line;
 }
 
+// How far a line laid out so moves the next one down.
+qreal advance(const QTextLine& line) { return line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0); }
+
 // Whether the framework's text can be held: ASCII, every line break "\r\n".
 bool holdable(const char* text)
 {
@@ -163,8 +166,7 @@ QString TextView::line(int index) const
 qreal TextView::lineHeight() const
 {
     QTextLayout layout(QStringLiteral("0"));
-    const QTextLine line = layOut(layout, *document());
-    return line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0);
+    return advance(layOut(layout, *document()));
 }
 
 // The scroll bars as a plain document's view sets them: the vertical one
@@ -174,11 +176,12 @@ qreal TextView::lineHeight() const
 void TextView::setScrollBars()
 {
     const qreal margin = document()->documentMargin();
-    const int height = static_cast<int>(lineHeight());
+    const qreal lineHeight = this->lineHeight();
+    const int height = static_cast<int>(lineHeight);
     int shown = 0;  // whole lines from the bottom
     if (isVisible()) {
         const qreal room = viewport()->rect().height() - margin - 1;
-        const int last = static_cast<int>(lineHeight() + margin);
+        const int last = static_cast<int>(lineHeight + margin);
         if (last <= room)
             shown = height > 0 ? std::min(lineCount(), 1 + static_cast<int>((room - last) / height)) : lineCount();
     } else {
@@ -234,7 +237,7 @@ void TextView::paintEvent(QPaintEvent* event)
     for (int index = topLine; index < lineCount() && offset.y() <= bottom; ++index) {
         QTextLayout layout(line(index));
         const QTextLine laidOut = layOut(layout, document);
-        const qreal height = laidOut.height() + (laidOut.leading() < 0 ? std::ceil(laidOut.leading()) : 0);
+        const qreal height = advance(laidOut);
         if (offset.y() + height >= exposed.top() && offset.y() <= exposed.bottom())
             layout.draw(&painter, offset, {}, exposed);
         widestLine = std::max(widestLine, laidOut.naturalTextWidth() + 2 * document.documentMargin());
