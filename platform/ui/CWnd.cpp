@@ -68,10 +68,10 @@ void CWnd::GetWindowText(CString& text) const
 int CWnd::GetWindowTextLength() const
 {
     if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
-        // Every block ends in one separator, the last one included; each
-        // separator but the last stands for a two-character line break.
         if (auto* view = dynamic_cast<TextView*>(edit); view != nullptr && view->holding())
             return view->heldLength();  // the document is empty
+        // Every block ends in one separator, the last one included; each
+        // separator but the last stands for a two-character line break.
         const QTextDocument* document = edit->document();
         return document->characterCount() - 1 + document->blockCount() - 1 + GatheredText::pendingLength(edit);
     }

@@ -179,16 +179,18 @@ void TextView::setScrollBars()
     const qreal lineHeight = this->lineHeight();
     const int height = static_cast<int>(lineHeight);
     int shown = 0;  // whole lines from the bottom
+    int maximum = 0;
     if (isVisible()) {
         const qreal room = viewport()->rect().height() - margin - 1;
         const int last = static_cast<int>(lineHeight + margin);
         if (last <= room)
             shown = height > 0 ? std::min(lineCount(), 1 + static_cast<int>((room - last) / height)) : lineCount();
+        maximum = std::max(0, lineCount() - shown);
     } else {
         const int spacing = fontMetrics().lineSpacing();
         shown = spacing != 0 ? viewport()->height() / spacing : 0;
+        maximum = std::max(0, lineCount() - 1);
     }
-    const int maximum = isVisible() ? std::max(0, lineCount() - shown) : std::max(0, lineCount() - 1);
     QScrollBar* vertical = verticalScrollBar();
     const int top = topLine;
     vertical->setRange(0, maximum);
@@ -250,34 +252,36 @@ void TextView::paintEvent(QPaintEvent* event)
         });
 }
 
+// Qt sets the scroll bars for its empty document on these events; held
+// lines set them again, from the line that was at the top.
+void TextView::setScrollBarsFrom(int top)
+{
+    if (!holding())
+        return;
+    topLine = top;
+    setScrollBars();
+}
+
 void TextView::resizeEvent(QResizeEvent* event)
 {
     const int top = topLine;
     QPlainTextEdit::resizeEvent(event);
-    if (holding()) {
-        topLine = top;
-        setScrollBars();
-    }
+    setScrollBarsFrom(top);
 }
 
 void TextView::showEvent(QShowEvent* event)
 {
     const int top = topLine;
     QPlainTextEdit::showEvent(event);
-    if (holding()) {
-        topLine = top;
-        setScrollBars();
-    }
+    setScrollBarsFrom(top);
 }
 
 void TextView::changeEvent(QEvent* event)
 {
     const int top = topLine;
     QPlainTextEdit::changeEvent(event);
-    if (holding() && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
-        topLine = top;
-        setScrollBars();
-    }
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        setScrollBarsFrom(top);
 }
 
 void TextView::scrollContentsBy(int dx, int dy)

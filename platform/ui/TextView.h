@@ -76,6 +76,7 @@ private:
     qreal lineHeight() const;
     void showSoon();
     void setScrollBars();
+    void setScrollBarsFrom(int top);
     void scrollToCaret();
 
     std::string held;                       // the framework's text, "\r\n" breaks
