@@ -3,7 +3,7 @@
 #include "Kettrin/KettrinDlg.h"
 #include "Kettrin/Resources.h"
 #include "Kettrin/UserMessage.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 
 KettrinApp theApp;
 

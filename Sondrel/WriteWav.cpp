@@ -24,7 +24,7 @@
 
 #include "loadfile/ByteValues.h"
 #include "loadfile/Error.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 #include "loadfile/MarbekFile.h"
 #include "platform/image/CImage.h"
 #include "tape/WavTimer.h"

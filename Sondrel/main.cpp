@@ -2,7 +2,7 @@
 // recording of the machine's tape signal.
 
 #include "Sondrel/CommandLine.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 
 int main(int argc, char** argv)
 {

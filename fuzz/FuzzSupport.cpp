@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 
 namespace {
 [[noreturn]] void throwFatal(const std::string& line) { throw FatalStop{line}; }

@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <string>
 
-struct FatalStop {
-    std::string line;
-};
+#include "fatal/Fatal.h"
 
 // Installs the throwing notifier; call it before each input (fatalStop
 // removes its notifier once it has used it).

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 
 double wordValue(const unsigned char* p) { return p[1] * 256.0 + p[0]; }
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 #include "loadfile/MarbekFile.h"
 #include "loadfile/ReaderValues.h"
 

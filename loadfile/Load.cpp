@@ -7,7 +7,7 @@
 #include <string>
 
 #include "loadfile/ByteValues.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 
 namespace {
 // ceil(count / 2), as the layouts size their halves.

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "loadfile/ByteValues.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 #include "loadfile/MarbekFile.h"
 #include "loadfile/ReaderValues.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "loadfile/Error.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 #include "loadfile/MarbekFile.h"
 #include "loadfile/ReaderValues.h"
 

@@ -31,7 +31,7 @@
 #include <cstring>
 
 #include "loadfile/ByteValues.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 #include "loadfile/MarbekFile.h"
 #include "loadfile/WriterText.h"
 #include "status/StatusHooks.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "loadfile/Error.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 
 namespace {
 // Copies a text into one of the 256-byte name fields. A longer text keeps its

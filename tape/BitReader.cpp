@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "loadfile/Error.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 
 namespace {
 constexpr int steadyRun = 100;       // half cycles in a row that calibrate

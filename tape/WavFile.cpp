@@ -9,7 +9,7 @@
 
 #include "loadfile/ByteValues.h"
 #include "loadfile/Error.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 #include "status/StatusHooks.h"
 #include "tape/WavTimer.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "loadfile/Error.h"
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 #include "loadfile/MarbekFile.h"
 #include "tests/support/MarbekFileInspector.h"
 #include "tests/support/ReadLoadFile.h"

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 
 namespace {
 CWinApp* application = nullptr;

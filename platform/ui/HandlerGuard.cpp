@@ -1,6 +1,6 @@
 #include "platform/ui/HandlerGuard.h"
 
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 
 void runHandler(const std::function<void()>& handler)
 {

@@ -1,4 +1,4 @@
-#include "loadfile/Fatal.h"
+#include "fatal/Fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,14 +6,29 @@
 
 // Every unrecoverable fault ends here: the line goes to the standard error
 // stream exactly as given (some of the system's messages have no line end),
-// and the process ends with status 1 where the fault was found.
+// and then the notifier, if one is installed, has the last word. Without one
+// the process ends with status 1 where the fault was found.
 //
-// The desktop program has no console, so it installs a notifier that shows
-// the same line to its user before the process ends.
+// A notifier may show the line (the desktop program has no console) or
+// throw FatalStop, so that the fault unwinds to a frame of the program's own
+// that knows what the fault ends: a command-line run, one Start of a dialog,
+// one fuzz input. The shared code keeps its resources in objects, so that
+// unwinding leaves nothing open. fatalStop removes the notifier before it
+// calls it, so a fault inside the notifier cannot loop: install it again
+// where the next piece of work begins.
+//
+// This is its own small library, so that every layer can stop with one line
+// without linking the tape and load-file code.
 [[noreturn]] void fatalStop(const std::string& line);
 
 using FatalNotifier = void (*)(const std::string& line);
 void setFatalNotifier(FatalNotifier notifier);
+
+// What a notifier throws to unwind: the line, already written to the
+// standard error stream.
+struct FatalStop {
+    std::string line;
+};
 
 // The line for an exception that nothing on its way handled, so that the
 // programs' outermost frames can end with one line and status 1 rather than
