@@ -379,7 +379,12 @@ void MarbekFile::writeData(const unsigned char* data, int byteCount)
     pendingOutput += ">\n";
     basicPosition = 0;
     int hexStart = 0;
-    if (basic && writeBasicListing(data))
+    // A reader takes a format-2 load's program to lie in its first half and
+    // gives the load at least twice the program's end as its length, so a
+    // program that ends further on would come back as a longer load.
+    const bool interleaved = currentLoad != nullptr && currentLoad->getFormat() == 2;
+    const int programEndLimit = interleaved ? byteCount / 2 : Load::dataSize;
+    if (basic && writeBasicListing(data, programEndLimit))
         hexStart = basicPosition;
     writeHexLines(data, hexStart, end);
     pendingOutput += "\t\t</DATA>\n";
@@ -390,10 +395,11 @@ void MarbekFile::writeData(const unsigned char* data, int byteCount)
 // leaves basicPosition just past its end marker. A first pass learns the
 // marker's first byte for the start tag and makes sure that a reader takes
 // the program back byte for byte. One that it would not (no end marker
-// inside the data area, or a line that does not read back to its own bytes)
-// is not listed: the result is false, basicPosition is 0 and the caller
-// writes the whole data as hex lines.
-bool MarbekFile::writeBasicListing(const unsigned char* data)
+// inside the data area, an end marker that leaves the program longer than
+// `programEndLimit`, or a line that does not read back to its own bytes) is
+// not listed: the result is false, basicPosition is 0 and the caller writes
+// the whole data as hex lines.
+bool MarbekFile::writeBasicListing(const unsigned char* data, int programEndLimit)
 {
     if (listedLine.empty())
         listedLine.resize(basicLineTextSize);
@@ -406,8 +412,9 @@ bool MarbekFile::writeBasicListing(const unsigned char* data)
     for (int start = 0; readsBack && (result = nextBasicLine(data, &number, text)) == 1;
          start = basicPosition)
         readsBack = lineReadsBack(*this, data, start, basicPosition, number, text);
+    const int programEnd = basicPosition;  // just past the end marker when result is 0
     basicPosition = 0;
-    if (!readsBack || result != 0)
+    if (!readsBack || result != 0 || programEnd > programEndLimit)
         return false;
 
     if (endByte == 0) {

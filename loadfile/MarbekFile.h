@@ -196,7 +196,7 @@ private:
     bool binaryForm() const { return fileFormat == 1; }
     void flushOutput();
     [[noreturn]] void outputFault() const;
-    bool writeBasicListing(const unsigned char* data);
+    bool writeBasicListing(const unsigned char* data, int programEndLimit);
     void writeHexLines(const unsigned char* data, int start, int end);
 
     // Fields in the order the object is laid out.

@@ -124,10 +124,40 @@ TEST_F(BasicListingRoundTrip, OnlyLinesThatReadBackAreListed)
     }
 }
 
+// A reader gives an interleaved load at least twice its program's end (the
+// position after the end marker) as its length. The program of 10 bytes
+// `10 PRINT "HI"` is listed only in a load of 20 bytes or more; in a shorter
+// one it goes as hex from 0, and every load comes back with its own count.
+TEST_F(BasicListingRoundTrip, AnInterleavedLoadIsListedOnlyWhenItsProgramEndsInItsFirstHalf)
+{
+    const Bytes program = {0x0A, 0x00, 0x74, 0x22, 0x48, 0x49, 0x22, 0x0D, 0x00, 0xFF};
+    const struct {
+        int byteCount;
+        bool listed;
+    } cases[] = {{12, false}, {19, false}, {20, true}, {21, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byteCount);
+        Bytes bytes = program;
+        bytes.resize(static_cast<std::size_t>(c.byteCount), 0);
+        auto writer = desktopWriter(1);
+        MarbekFileInspector::addLoad(*writer, 2, bytes);
+        const std::string file = write(*writer);
+        EXPECT_EQ(file.find("<BASIC") != std::string::npos, c.listed) << file;
+        if (!c.listed) {
+            EXPECT_NE(file.find("<HEX address=0000>0a 00 74 22 48 49 22 0d 00 ff "), std::string::npos)
+                << file;
+        }
+
+        const std::unique_ptr<MarbekFile> reader = readBack();
+        expectSameLoads(MarbekFileInspector::loads(*writer), MarbekFileInspector::loads(*reader));
+    }
+}
+
 // Loads of random bytes and of random programs (lines of characters, tokens,
 // quotes and the bytes that list in bars, an end marker, bytes after it), as
 // the decoder leaves them: load 1 interleaved, the others plain. Every Basic
-// Load Count from 0 to 9 gives a file that reads back to every load.
+// Load Count from 0 to 9 gives a file that reads back to every load, its
+// byte count included.
 TEST_F(BasicListingRoundTrip, EveryFileReadsBackToItsLoads)
 {
     std::mt19937 random(12);
@@ -163,6 +193,10 @@ TEST_F(BasicListingRoundTrip, EveryFileReadsBackToItsLoads)
 
     int programsToList = 0;
     int listedLoads = 0;
+    // Programs in the interleaved load 1 that are to be listed, and of them
+    // the ones listed.
+    int interleavedToList = 0;
+    int interleavedListed = 0;
     for (int basicLoadCount = 0; basicLoadCount <= 9; ++basicLoadCount) {
         for (int round = 0; round < 20; ++round) {
             SCOPED_TRACE("Basic Load Count " + std::to_string(basicLoadCount) + ", round " +
@@ -178,20 +212,24 @@ TEST_F(BasicListingRoundTrip, EveryFileReadsBackToItsLoads)
                     for (auto& byte : bytes)
                         byte = static_cast<unsigned char>(below(256));
                 } else {
+                    // Programs of any length, in the interleaved load too,
+                    // where one that passes the first half is not listed.
                     bytes = program();
-                    // An interleaved load keeps a program in its first half.
-                    const std::size_t after =
-                        n == 1 ? bytes.size() + static_cast<std::size_t>(below(40))
-                               : static_cast<std::size_t>(below(40));
-                    for (std::size_t i = 0; i < after; ++i)
+                    const int after = n == 1 && below(2) == 0 ? static_cast<int>(bytes.size()) + below(40)
+                                                              : below(40);
+                    for (int i = 0; i < after; ++i)
                         bytes.push_back(static_cast<unsigned char>(kind == 1 ? below(256) : 0));
                 }
                 const int format = n < 2 ? 2 : 1;
                 MarbekFileInspector::addLoad(*writer, format, bytes).setLoadNumber(n);
-                if (kind != 0 && n <= basicLoadCount)
+                if (kind != 0 && n <= basicLoadCount) {
                     ++programsToList;
+                    interleavedToList += n == 1;
+                }
             }
             const std::string file = write(*writer);
+            const std::size_t firstLoadEnd = file.find("</LOAD>");
+            interleavedListed += file.find("<BASIC") < firstLoadEnd;
             for (std::size_t at = file.find("<BASIC"); at != std::string::npos;
                  at = file.find("<BASIC", at + 1))
                 ++listedLoads;
@@ -205,6 +243,8 @@ TEST_F(BasicListingRoundTrip, EveryFileReadsBackToItsLoads)
     // Both ways were taken many times.
     EXPECT_GT(listedLoads, 50);
     EXPECT_GT(programsToList - listedLoads, 50);
+    EXPECT_GT(interleavedListed, 10);
+    EXPECT_GT(interleavedToList - interleavedListed, 10);
 }
 
 }  // namespace

@@ -23,7 +23,10 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using Lines = std::vector<std::string>;
 
-// The BASIC program 10 PRINT "HI" / 20 GOTO 10, then its end marker.
+// The BASIC program 10 PRINT "HI" / 20 GOTO 10, then its end marker. An
+// interleaved (format 2) load lists it only when its byte count is at least
+// twice the program's 16 bytes: a reader takes a program to lie in the first
+// half of such a load.
 const Bytes helloProgram = {0x0A, 0x00, 0x74, 0x22, 0x48, 0x49, 0x22, 0x0D,
                             0x14, 0x00, 0x6E, 0x31, 0x30, 0x0D, 0x00, 0xFF};
 
@@ -101,6 +104,8 @@ TEST_F(LoadFileWriterTest, MarkupFileWithListingAndHexLines)
     file.setBasicLoadCount(1);
     Bytes first = helloProgram;
     first.insert(first.end(), {0x3C, 0x41, 0x80, 0x00, 0x01});
+    first.resize(32, 0);
+    first.push_back(0x2A);
     Load& basicLoad = addLoad(2, first);
     basicLoad.setCheckSum(0x0F);
     basicLoad.setLoadNumber(7);
@@ -112,17 +117,19 @@ TEST_F(LoadFileWriterTest, MarkupFileWithListingAndHexLines)
     plain.setLoadNumber(9);
 
     const std::string expected =
-        "<TAVRO format=2 loadCount=2 fileLength=655>                       \n"
+        "<TAVRO format=2 loadCount=2 fileLength=756>                       \n"
         "\t<NAME>My tape</NAME>\n"
         "\t<LOAD format=2 loadNumber=1 headerLength=1.000000 footerLength=0.250000 "
         "checkSum=0x0f>\n"
-        "\t\t<DATA length=21>\n"
+        "\t\t<DATA length=33>\n"
         "\t\t\t<BASIC>\n"
         "\t\t\t\t<LINE number=  10>PRINT \"HI\"</LINE>\n"
         "\t\t\t\t<LINE number=  20>GOTO 10</LINE>\n"
         "\t\t\t</BASIC>\n"
-        "\t\t\t<HEX address=0010>3c 41 80 00 01 00 "
-        "                              <CHAR><A....</CHAR></HEX>\n"
+        "\t\t\t<HEX address=0010>3c 41 80 00 01 00 00 00 00 00 00 00 00 00 00 00 "
+        "<CHAR><A..............</CHAR></HEX>\n"
+        "\t\t\t<HEX address=0020>2a 00 "
+        "                                          <CHAR>*.</CHAR></HEX>\n"
         "\t\t</DATA>\n"
         "\t</LOAD>\n"
         "\t<LOAD format=1 loadNumber=2 headerLength=2.500000 footerLength=0.125000 "
@@ -133,11 +140,11 @@ TEST_F(LoadFileWriterTest, MarkupFileWithListingAndHexLines)
         "\t\t</DATA>\n"
         "\t</LOAD>\n"
         "</TAVRO>";
-    ASSERT_EQ(expected.size(), 655u);
+    ASSERT_EQ(expected.size(), 756u);
     EXPECT_EQ(writeMarkup(), expected);
 
     EXPECT_EQ(RecordingHooks::calls(), (Lines{"appendBasicLine 10 PRINT \"HI\"", "appendBasicLine 20 GOTO 10",
-                            "scrollBasicListingTop", "appendHexLine 16 21 6", "scrollHexDumpTop",
+                            "scrollBasicListingTop", "appendHexLine 16 31 16", "appendHexLine 32 33 2", "scrollHexDumpTop",
                             "appendHexLine 0 3 4", "scrollHexDumpTop"}));
 }
 
@@ -169,8 +176,10 @@ TEST_F(LoadFileWriterTest, BinaryFileCarriesValuesAsRawBytes)
 
 TEST_F(LoadFileWriterTest, BasicLoadCountChoosesTheListedLoads)
 {
+    Bytes interleaved = helloProgram;
+    interleaved.resize(2 * helloProgram.size(), 0);
     for (int i = 0; i < 3; ++i)
-        addLoad(i == 0 ? 2 : 1, helloProgram);
+        addLoad(i == 0 ? 2 : 1, i == 0 ? interleaved : helloProgram);
 
     file.setBasicLoadCount(0);
     std::string text = writeMarkup();
@@ -186,7 +195,7 @@ TEST_F(LoadFileWriterTest, BasicLoadCountChoosesTheListedLoads)
     text = writeMarkup();
     EXPECT_EQ(linesStarting(text, "\t\t\t<BASIC>").size(), 3u);
     EXPECT_EQ(linesStarting(text, "\t\t\t\t<LINE number=  10>").size(), 3u);
-    // The program fills the data, so no hex line follows any listing.
+    // Nothing but zeros follows a program, so no hex line follows any listing.
     EXPECT_TRUE(linesStarting(text, "\t\t\t<HEX").empty());
 }
 
@@ -218,12 +227,13 @@ TEST_F(LoadFileWriterTest, EndMarkerByteGoesIntoTheBasicTag)
 {
     file.setBasicLoadCount(1);
     Bytes program = helloProgram;
-    addLoad(2, program);
+    const int byteCount = 2 * static_cast<int>(program.size());
+    addLoad(2, program, byteCount);
     EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t<BASIC").at(0), "\t\t\t<BASIC>");
 
     program[program.size() - 2] = 7;
     MarbekFileInspector::loads(file).clear();
-    addLoad(2, program);
+    addLoad(2, program, byteCount);
     EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t<BASIC").at(0), "\t\t\t<BASIC endByte=7>");
     EXPECT_EQ(MarbekFileInspector::endByte(file), 7);
     EXPECT_EQ(file.getBasicPosition(), static_cast<int>(program.size()));
@@ -432,7 +442,7 @@ TEST_F(LoadFileWriterTest, ProgramsAReaderCouldNotTakeBackAreWrittenAsHexLines)
     Bytes longest = {0x0A, 0x00};
     longest.insert(longest.end(), 1600, 200);  // "|200|" is 5 characters
     longest.insert(longest.end(), {0x0D, 0x00, 0xFF});
-    addLoad(2, longest);
+    addLoad(2, longest, 2 * static_cast<int>(longest.size()));
     EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t\t<LINE number=  10>|200||200|").size(), 1u);
 }
 
