@@ -11,12 +11,18 @@ void reportDamagedLoads(MarbekFile& loadFile)
     std::string lines;
     for (int i = 0; i < loadFile.getLoadCount(); ++i) {
         const Load& load = *loadFile.getLoad(i);
-        if (load.getReadCheckSum() == load.getCheckSum())
+        char line[80];
+        if (!load.getCheckSumRead()) {
+            // Whatever its calculated sum: no byte from the tape confirms it.
+            std::snprintf(line, sizeof line, "Load %d: cut short before its checksum, calculated %02x\n",
+                          load.getLoadNumber(), static_cast<unsigned>(load.getCheckSum()));
+        } else if (load.getReadCheckSum() != load.getCheckSum()) {
+            std::snprintf(line, sizeof line, "Load %d: read %02x, calculated %02x\n",
+                          load.getLoadNumber(), static_cast<unsigned>(load.getReadCheckSum()),
+                          static_cast<unsigned>(load.getCheckSum()));
+        } else {
             continue;
-        char line[64];
-        std::snprintf(line, sizeof line, "Load %d: read %02x, calculated %02x\n",
-                      load.getLoadNumber(), static_cast<unsigned>(load.getReadCheckSum()),
-                      static_cast<unsigned>(load.getCheckSum()));
+        }
         lines += line;
     }
     if (!lines.empty())

@@ -41,6 +41,10 @@ public:
     void setCheckSum(unsigned char value) { checkSum = value; }
     unsigned char getReadCheckSum() const { return readCheckSum; }
     void setReadCheckSum(unsigned char value) { readCheckSum = value; }
+    // Whether the decoder read the load's check-sum byte; a load cut short
+    // before it has none, and its read check sum (0) means nothing.
+    bool getCheckSumRead() const { return checkSumRead; }
+    void setCheckSumRead(bool value) { checkSumRead = value; }
     int getHighWater() const { return highWater; }
     void raiseHighWater(int address);
     void clearHighWater() { highWater = 0; }
@@ -68,5 +72,6 @@ private:
     double footerLength;
     unsigned char checkSum = 0;
     unsigned char readCheckSum = 0;
+    bool checkSumRead = false;
     int highWater;
 };

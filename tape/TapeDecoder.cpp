@@ -226,6 +226,7 @@ bool MarbekFile::decodeByte(BitReader& reader, Load& load, int& dataByteCount,
         if (reader.readBit() == 1) {
             // The end marker: this byte was the check sum.
             load.setReadCheckSum(reverseBits(byte));
+            load.setCheckSumRead(true);
             return true;
         }
     } catch (const Error::endOfFile&) {

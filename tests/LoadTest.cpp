@@ -33,6 +33,7 @@ TEST(Load, StartsWithItsDefaults)
     EXPECT_EQ(load.getByteCount(), 0);
     EXPECT_EQ(load.getCheckSum(), 0);
     EXPECT_EQ(load.getReadCheckSum(), 0);
+    EXPECT_FALSE(load.getCheckSumRead());
 }
 
 TEST(Load, HighWaterOnlyRises)

@@ -76,6 +76,7 @@ TEST_F(TapeDecoderTest, PlainLoadsKeepTheirBytesAndCheckSums)
         EXPECT_EQ(decoded.getByteCount(), static_cast<int>(c.data.size()));
         EXPECT_EQ(decoded.getCheckSum(), checkSumOf(c.data));
         EXPECT_EQ(decoded.getReadCheckSum(), checkSumOf(c.data));
+        EXPECT_TRUE(decoded.getCheckSumRead());
         for (std::size_t i = 0; i < c.stored.size(); ++i)
             EXPECT_EQ(decoded.data[i], c.stored[i]) << i;
         EXPECT_EQ(decoded.getGapLength(), 0.0);
@@ -235,16 +236,19 @@ TEST_F(TapeDecoderTest, RecordingEndingEarlyKeepsWhatWasRead)
         Signal signal;
         int byteCount;
         std::vector<unsigned> stored;
+        bool checkSumRead;
     };
     Signal start = Signal().ones(firstLeader).sync();
     const Case cases[] = {
         // The third byte lacks its stop bit: it is read but not counted.
-        {"inside a byte", Signal(start).framed(1).framed(2).bit(0).byte(3), 2, {1, 2}},
+        {"inside a byte", Signal(start).framed(1).framed(2).bit(0).byte(3), 2, {1, 2}, false},
         // The third byte opens a pair whose second never comes: counted, not stored.
         {"after a pair's first byte",
          Signal(start).framed(1).framed(2).framed(3).bit(0).run(SyntheticWave::low, 3), 3,
-         {1, 2, 0}},
-        {"in the footer", Signal().load({1, 2}, firstLeader).ones(30), 2, {1, 2}},
+         {1, 2, 0}, false},
+        // Data bytes whose sum gives the check sum 0, and no check-sum byte.
+        {"before the check sum", Signal(start).framed(0x2D).framed(0x2D).bit(0).ones(4), 2, {0x2D, 0x2D}, false},
+        {"in the footer", Signal().load({1, 2}, firstLeader).ones(30), 2, {1, 2}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +258,10 @@ TEST_F(TapeDecoderTest, RecordingEndingEarlyKeepsWhatWasRead)
         for (std::size_t i = 0; i < c.stored.size(); ++i)
             EXPECT_EQ(load(0).data[i], c.stored[i]) << i;
         EXPECT_EQ(load(0).getGapLength(), 0.0);
+        EXPECT_EQ(load(0).getCheckSumRead(), c.checkSumRead);
+        if (!c.checkSumRead) {
+            EXPECT_EQ(load(0).getReadCheckSum(), 0);
+        }
     }
     // The recording ending in the footer: the footer runs to the end.
     EXPECT_NEAR(load(0).getFooterLength(), (9 + 30) * oneBit * sampleTime, 2 * sampleTime);
@@ -267,7 +275,9 @@ TEST_F(TapeDecoderTest, NoStartBitAfterTheSyncGivesAnEmptyLoad)
     EXPECT_EQ(load(0).getByteCount(), 0);
     EXPECT_EQ(load(0).getCheckSum(), 0x5A);
     EXPECT_EQ(load(0).getReadCheckSum(), 0);
+    EXPECT_FALSE(load(0).getCheckSumRead());
     EXPECT_EQ(load(1).data[0], 0x07);
+    EXPECT_TRUE(load(1).getCheckSumRead());
 }
 
 TEST_F(TapeDecoderTest, BadStopBitStopsTheRun)

@@ -1,6 +1,7 @@
 // Loads damaged on the tape: after the run, one message lists every load
-// whose read checksum differs from the calculated one; the load file is
-// written and the tree filled all the same.
+// whose read checksum differs from the calculated one, and every load cut
+// short before its checksum byte; the load file is written and the tree
+// filled all the same.
 
 #include <filesystem>
 
@@ -71,9 +72,17 @@ TEST(DamagedLoads, AreListedAfterTheLoadFileIsWrittenAndTheTreeFilled)
         {"dropout splitting the load",
          [&](Signal& s) { std::fill_n(s.samples.begin() + longLoadStart + 30003, 7, SyntheticWave::middle); }, 4,
          warning + "Load 2: read fe, calculated 49\nLoad 3: read 06, calculated 0e\n"},
-        // No checksum byte was read: the read checksum stays 0.
+        // No checksum byte was read: nothing confirms the bytes.
         {"recording cut inside the load", [&](Signal& s) { s.samples.resize(longLoadStart + 30000); }, 2,
-         warning + "Load 2: read 00, calculated 18\n"},
+         warning + "Load 2: cut short before its checksum, calculated 18\n"},
+        // The same when the bytes read give the checksum 00 (0xA5 + 2 x 0x2D
+        // is 0xFF), which a missing checksum byte's 0 would match.
+        {"recording cut before the checksum",
+         [&](Signal& s) {
+             s.samples.resize(longLoadStart);
+             s.ones(300).sync().framed(0x2D).framed(0x2D).bit(0).ones(4);
+         },
+         2, warning + "Load 2: cut short before its checksum, calculated 00\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
