@@ -14,7 +14,8 @@ void reportDamagedLoads(MarbekFile& loadFile)
         char line[80];
         if (!load.getCheckSumRead()) {
             // Whatever its calculated sum: no byte from the tape confirms it.
-            std::snprintf(line, sizeof line, "Load %d: cut short before its checksum, calculated %02x\n",
+            std::snprintf(line, sizeof line,
+                          "Load %d: cut short before its checksum, calculated %02x\n",
                           load.getLoadNumber(), static_cast<unsigned>(load.getCheckSum()));
         } else if (load.getReadCheckSum() != load.getCheckSum()) {
             std::snprintf(line, sizeof line, "Load %d: read %02x, calculated %02x\n",

@@ -127,6 +127,9 @@ int MarbekFile::decode(const char* recordingName)
             decodeLoad(reader, loadNumber, gapFlag, sharedToneLength, headerTimer);
         }
     } catch (const Error::conversionComplete&) {
+        // The reading has passed the last sample: the progress ends at the
+        // recording's full length, whatever followed the last load.
+        updateProgress(wavTimer.currentTime(), reader.wav.duration);
         return 0;
     } catch (const Error::badStopBit&) {
         std::fputs("Bad stop bit\n", stderr);

@@ -1,6 +1,7 @@
 #include "tape/WavFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
@@ -58,21 +59,11 @@ int WavFile::openInput(const char* name)
 
     try {
         loadBlock(0);
-        format = static_cast<int>(readWord(20));
-        channels = static_cast<int>(readWord(22));
-        sampleRate = static_cast<int>(readLongWord(24));
-        bytesPerSecond = static_cast<int>(readLongWord(28));
-        bytesPerSample = static_cast<int>(readWord(32));
-        bitsPerSample = static_cast<int>(readWord(34));
-        // The size field of the data chunk that follows a fmt chunk whose
-        // size is the byte at offset 16: offset 40 for the usual 16, 42 for 18.
-        dataLength = readLongWord(24 + readByte(16));
+        readHeader();
     } catch (const Error::endOfFile&) {
         fatalStop("Unexpected end of .wav file, unable to get .wav file information!\n");
     }
-    // Every time of the recording is measured in this rate.
-    if (bytesPerSecond == 0)
-        fatalStop("Invalid .wav file, its header gives 0 bytes per second\n");
+    checkSampleFormat();
     duration = dataLength / bytesPerSecond;
     if (verbosity > 1)
         printInfo();
@@ -81,6 +72,94 @@ int WavFile::openInput(const char* name)
     headerRead = true;
     reportProgress();
     return 0;
+}
+
+// The chunks of the file from offset 12 on, each a four-letter id, a 32-bit
+// size and that many bytes (and a pad byte after an odd size):
+//
+//   "RIFF" size "WAVE" | "fmt " 16 format ... | [other chunks] | "data" size samples
+//
+// The sample format comes from the fmt chunk, the data length from the data
+// chunk's size. A recording cut short claims more than the file holds: its
+// data is the bytes present, so that its duration is that of the samples
+// there are. A file cut inside its header ends in Error::endOfFile.
+void WavFile::readHeader()
+{
+    if (!tagAt(0, "RIFF") || !tagAt(8, "WAVE"))
+        refuse("not a RIFF/WAVE file");
+    bool formatFound = false;
+    for (double at = 12;;) {
+        if (!(at < fileLength))
+            refuse(formatFound ? "no data chunk" : "no fmt chunk");
+        const bool isFormat = tagAt(at, "fmt ");
+        const bool isData = !isFormat && tagAt(at, "data");
+        const double size = readLongWord(at + 4);
+        if (isData) {
+            if (!formatFound)
+                refuse("no fmt chunk");
+            dataLength = std::min(size, fileLength - (at + 8));
+            return;
+        }
+        if (isFormat) {
+            if (size < 16)
+                refuse("a fmt chunk of only " + std::to_string(static_cast<long long>(size)) +
+                       " bytes");
+            format = static_cast<int>(readWord(at + 8));
+            channels = static_cast<int>(readWord(at + 10));
+            sampleRate = static_cast<int>(readLongWord(at + 12));
+            bytesPerSecond = static_cast<int>(readLongWord(at + 16));
+            bytesPerSample = static_cast<int>(readWord(at + 20));
+            bitsPerSample = static_cast<int>(readWord(at + 22));
+            formatFound = true;
+        }
+        at += 8 + size + std::fmod(size, 2);
+    }
+}
+
+bool WavFile::tagAt(double at, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        if (readByte(at + i) != static_cast<unsigned char>(tag[i]))
+            return false;
+    return true;
+}
+
+// What the reader takes from a recording: PCM values of 8 or 16 bits, one
+// after the other across the channels, timed by the byte rate. A header
+// that says anything else would be read as noise, so it is refused here
+// rather than found out later as a tape without a signal.
+void WavFile::checkSampleFormat()
+{
+    if (format == 3)
+        refuse("floating-point samples, not PCM");
+    if (format == 0xFFFE)
+        refuse("extensible format, not plain PCM");
+    if (format != 1)
+        refuse("format " + std::to_string(format) + ", not PCM");
+    if (channels == 0)
+        refuse("0 channels");
+    if (bitsPerSample != 8 && bitsPerSample != 16)
+        refuse(std::to_string(bitsPerSample) + " bits per sample");
+    const int frameBytes = bitsPerSample / 8 * channels;
+    if (bytesPerSample != frameBytes)
+        refuse("block align " + std::to_string(bytesPerSample) + " for " +
+               std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " of " +
+               std::to_string(bitsPerSample) + " bits, not " + std::to_string(frameBytes));
+    // Every time of the recording is measured in this rate.
+    if (bytesPerSecond == 0)
+        fatalStop("Invalid .wav file, its header gives 0 bytes per second\n");
+    const auto rate = static_cast<std::uint32_t>(sampleRate);
+    const auto byteRate = static_cast<std::uint32_t>(bytesPerSecond);
+    const std::uint64_t frameRate = std::uint64_t{rate} * static_cast<std::uint32_t>(frameBytes);
+    if (bytesPerSecond < 0 || byteRate != frameRate)
+        refuse(std::to_string(byteRate) + " bytes per second for " + std::to_string(rate) +
+               " samples a second of " + std::to_string(frameBytes) + " bytes, not " +
+               std::to_string(frameRate));
+}
+
+void WavFile::refuse(const std::string& what) const
+{
+    fatalStop("Unsupported .wav file " + fileName + ": " + what + "\n");
 }
 
 int WavFile::loadBlock(int index)

@@ -12,9 +12,11 @@
 // On the program side a value is a level from -100 to +100; in the file it is
 // an 8-bit unsigned or a 16-bit signed little-endian value. Reading goes
 // through a cache of one 200,000-byte block and takes values from wherever
-// the owner puts `position` to the end of the file; nothing in the header is
-// checked when reading but a byte rate of 0, which would leave every time
-// without a value. Writing checks rate, width and channels.
+// the owner puts `position` to the end of the file. Opening for reading finds
+// the fmt and data chunks and refuses, with one line that says why, a file
+// whose values it would not read right: not RIFF/WAVE, not PCM, other than 8
+// or 16 bits, or a header whose sizes disagree. Writing checks rate, width
+// and channels.
 //
 // Both directions are per value, so both keep their per-value work to a table
 // look-up: reading indexes the cached block directly while `position` stays
@@ -99,6 +101,10 @@ protected:
     void requireOutput() const;  // stops the process unless open for writing
 
 private:
+    void readHeader();
+    bool tagAt(double at, const char* tag);  // the four letters at the offset
+    void checkSampleFormat();
+    [[noreturn]] void refuse(const std::string& what) const;
     int readSampleSlowly();
     void buildReadLevels();
     void buildWriteLevels();

@@ -215,8 +215,9 @@ TEST_F(BasicListingRoundTrip, EveryFileReadsBackToItsLoads)
                     // Programs of any length, in the interleaved load too,
                     // where one that passes the first half is not listed.
                     bytes = program();
-                    const int after = n == 1 && below(2) == 0 ? static_cast<int>(bytes.size()) + below(40)
-                                                              : below(40);
+                    const int after = n == 1 && below(2) == 0
+                                          ? static_cast<int>(bytes.size()) + below(40)
+                                          : below(40);
                     for (int i = 0; i < after; ++i)
                         bytes.push_back(static_cast<unsigned char>(kind == 1 ? below(256) : 0));
                 }

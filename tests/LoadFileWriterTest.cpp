@@ -144,7 +144,8 @@ TEST_F(LoadFileWriterTest, MarkupFileWithListingAndHexLines)
     EXPECT_EQ(writeMarkup(), expected);
 
     EXPECT_EQ(RecordingHooks::calls(), (Lines{"appendBasicLine 10 PRINT \"HI\"", "appendBasicLine 20 GOTO 10",
-                            "scrollBasicListingTop", "appendHexLine 16 31 16", "appendHexLine 32 33 2", "scrollHexDumpTop",
+                            "scrollBasicListingTop", "appendHexLine 16 31 16", "appendHexLine 32 33 2",
+                            "scrollHexDumpTop",
                             "appendHexLine 0 3 4", "scrollHexDumpTop"}));
 }
 

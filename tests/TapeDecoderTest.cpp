@@ -114,8 +114,8 @@ TEST_F(TapeDecoderTest, HooksReportEveryByteAndTheEndOfEveryLoad)
     // The first load's footer runs into the second load's leader and sync.
     const Signal toSecondSync = Signal().load({0x01, 0x02}, firstLeader).ones(50).ones(300).sync();
 
-    // Every report after the first (the recording's header) ends a load here:
-    // the recording is shorter than one block.
+    // Every report after the first (the recording's header) ends a load or
+    // the tape here: the recording is shorter than one block.
     std::vector<std::string> shown;
     std::vector<std::string> loadEnds;
     bool headerReport = true;
@@ -142,16 +142,18 @@ TEST_F(TapeDecoderTest, HooksReportEveryByteAndTheEndOfEveryLoad)
         "showCalculatedChecksum 87", "showByteCount 1",
         "showReadChecksum 87",
         "updateProgress",
+        "updateProgress",  // the end of the tape
     };
     EXPECT_EQ(shown, expected);
 
-    // Each load's report gives the place the reading has reached, counted
-    // from the file's first byte, and the recording's length: the first just
-    // after the second load's sync, the last at the end of the recording.
-    ASSERT_EQ(loadEnds.size(), 2u);
+    // Each report gives the place the reading has reached, counted from the
+    // file's first byte, and the recording's length: the first just after
+    // the second load's sync, the second at the end of the recording, the
+    // last past it.
+    ASSERT_EQ(loadEnds.size(), 3u);
     const double duration = static_cast<double>(signal.samples.size()) * sampleTime;
-    double position[2] = {};
-    for (int i = 0; i < 2; ++i) {
+    double position[3] = {};
+    for (int i = 0; i < 3; ++i) {
         double reportedDuration = 0;
         ASSERT_EQ(std::sscanf(loadEnds[i].c_str(), "updateProgress %lf %lf", &position[i],
                               &reportedDuration), 2)
@@ -162,6 +164,29 @@ TEST_F(TapeDecoderTest, HooksReportEveryByteAndTheEndOfEveryLoad)
     EXPECT_NEAR(position[0], header + static_cast<double>(toSecondSync.samples.size()) * sampleTime,
                 2 * sampleTime);
     EXPECT_NEAR(position[1], header + duration, 3 * sampleTime);
+    EXPECT_GE(position[2], header + duration);
+}
+
+// However the recording ends after its last load (silence, the start of a
+// leader that never gets to its sync), the last report is its full length.
+TEST_F(TapeDecoderTest, ProgressEndsAtTheFullLengthOfTheRecording)
+{
+    const Signal load = Signal().load({0x01, 0x02}, firstLeader);
+    const Signal endings[] = {Signal(load).ones(50).silence(20000),
+                              Signal(load).ones(50).silence(500).ones(400)};
+    for (const Signal& signal : endings) {
+        RecordingHooks::clear();
+        ASSERT_EQ(decode(signal), 0);
+        ASSERT_EQ(file->getLoadCount(), 1);
+        const std::vector<std::string> reports = RecordingHooks::callsOf("updateProgress");
+        ASSERT_FALSE(reports.empty());
+        double position = 0;
+        double duration = 0;
+        ASSERT_EQ(
+            std::sscanf(reports.back().c_str(), "updateProgress %lf %lf", &position, &duration), 2);
+        EXPECT_NEAR(duration, static_cast<double>(signal.samples.size()) * sampleTime, 1e-5);
+        EXPECT_GE(position, duration);
+    }
 }
 
 TEST_F(TapeDecoderTest, LoadsBackToBackShareTheToneBetweenThem)
@@ -247,7 +272,8 @@ TEST_F(TapeDecoderTest, RecordingEndingEarlyKeepsWhatWasRead)
          Signal(start).framed(1).framed(2).framed(3).bit(0).run(SyntheticWave::low, 3), 3,
          {1, 2, 0}, false},
         // Data bytes whose sum gives the check sum 0, and no check-sum byte.
-        {"before the check sum", Signal(start).framed(0x2D).framed(0x2D).bit(0).ones(4), 2, {0x2D, 0x2D}, false},
+        {"before the check sum", Signal(start).framed(0x2D).framed(0x2D).bit(0).ones(4), 2,
+         {0x2D, 0x2D}, false},
         {"in the footer", Signal().load({1, 2}, firstLeader).ones(30), 2, {1, 2}, true},
     };
     for (const Case& c : cases) {

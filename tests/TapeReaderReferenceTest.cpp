@@ -282,6 +282,7 @@ public:
                 decodeLoad(n);
             }
         } catch (const Error::conversionComplete&) {
+            hooks.push_back(progressCall(timeSince(0), reader.duration));
             return 0;
         } catch (const Error::badStopBit&) {
             return 1;

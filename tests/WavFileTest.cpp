@@ -261,15 +261,108 @@ TEST(WavFileReading, SixteenBitLevels)
     }
 }
 
-TEST(WavFileReading, AWiderSampleIsReadAsSixteenBitPairs)
+// A file whose values the reader would not read right is refused when it is
+// opened, with what is wrong, rather than decoded as a tape without a signal.
+TEST(WavFileReadingDeathTest, FilesNotReadRightAreRefusedWithWhatIsWrong)
 {
     ScratchFolder folder;
+    using Bytes = std::vector<unsigned char>;
+    const Bytes pcm = waveHeader(22050, 16, 1, 4);
+    auto with = [&pcm](std::initializer_list<std::pair<size_t, unsigned char>> changes) {
+        Bytes bytes = pcm;
+        for (const auto& [at, value] : changes)
+            bytes[at] = value;
+        return bytes;
+    };
+    // RIFF, WAVE and a fmt chunk of 16 bytes, without a data chunk.
+    const Bytes formatOnly(pcm.begin(), pcm.begin() + 36);
+    Bytes listThenEnd = formatOnly;
+    listThenEnd.insert(listThenEnd.end(), {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0});
+    const Bytes dataOnly = {'R', 'I', 'F', 'F', 12, 0, 0, 0, 'W', 'A', 'V', 'E',
+                            'd', 'a', 't', 'a', 4, 0, 0, 0, 1, 2, 3, 4};
+    Bytes shortFormat = pcm;
+    shortFormat[16] = 14;
+    shortFormat.erase(shortFormat.begin() + 34, shortFormat.begin() + 36);
+    Bytes extensible = waveHeader(22050, 16, 1, 4);
+    extensible[20] = 0xFE;
+    extensible[21] = 0xFF;
+    const std::string text = "10 PRINT \"HELLO\"\n20 GOTO 10\n this is no recording\n";
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const char* message;
+    } cases[] = {
+        {"text", Bytes(text.begin(), text.end()), "not a RIFF/WAVE file"},
+        {"RIFF of another kind", with({{8, 'A'}, {9, 'V'}, {10, 'I'}, {11, ' '}}),
+         "not a RIFF/WAVE file"},
+        {"no fmt chunk", dataOnly, "no fmt chunk"},
+        {"no data chunk", formatOnly, "no data chunk"},
+        {"no data chunk after another chunk", listThenEnd, "no data chunk"},
+        {"short fmt chunk", shortFormat, "a fmt chunk of only 14 bytes"},
+        {"32-bit PCM", waveHeader(22050, 32, 1, 4), "32 bits per sample"},
+        {"floating point", with({{20, 3}, {34, 32}, {32, 4}}), "floating-point samples, not PCM"},
+        {"extensible", extensible, "extensible format, not plain PCM"},
+        {"compressed", with({{20, 2}}), "format 2, not PCM"},
+        {"no channels", with({{22, 0}, {32, 0}}), "0 channels"},
+        {"24 bits", waveHeader(22050, 24, 1, 3), "24 bits per sample"},
+        {"12 bits", with({{34, 12}}), "12 bits per sample"},
+        {"block align", with({{32, 3}}), "block align 3 for 1 channel of 16 bits, not 2"},
+        {"stereo block align", with({{22, 2}}), "block align 2 for 2 channels of 16 bits, not 4"},
+        {"byte rate", with({{28, 0x10}, {29, 0xAC}}),
+         "44048 bytes per second for 22050 samples a second of 2 bytes, not 44100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("x.wav", c.bytes);
+        WavFile wav;
+        EXPECT_EXIT(wav.openInput("x.wav"), testing::ExitedWithCode(1),
+                    exactly(std::string("Unsupported .wav file x.wav: ") + c.message + "\n"));
+    }
+}
+
+// The chunks are found wherever they are: another chunk (of odd size, with
+// its pad byte) between fmt and data leaves the format and the data length
+// as they are.
+TEST(WavFileReading, ChunksBetweenFormatAndDataArePassedOver)
+{
+    ScratchFolder folder;
+    std::vector<unsigned char> header = waveHeader(22050, 8, 1, 6);
+    header.insert(header.begin() + 36,
+                  {'L', 'I', 'S', 'T', 5, 0, 0, 0, 'I', 'N', 'F', 'O', 'x', 0});
     WavFile wav;
-    wav.openInput(writeWave("in.wav", waveHeader(22050, 24, 1, 3), {0x00, 0x80, 0x48}).c_str());
-    wav.position = 44;
-    EXPECT_EQ(wav.readSample(), -100);
-    EXPECT_EQ(wav.position, 46);
-    EXPECT_THROW(wav.readSample(), Error::endOfFile);
+    wav.openInput(writeWave("in.wav", header, {1, 2, 3, 4, 5, 6}).c_str());
+    EXPECT_EQ(wav.format, 1);
+    EXPECT_EQ(wav.bitsPerSample, 8);
+    EXPECT_EQ(wav.bytesPerSecond, 22050);
+    EXPECT_EQ(wav.dataLength, 6);
+}
+
+// A header that claims more data than the file holds (a recording cut short)
+// gives the length of the samples there are, and so the duration and every
+// progress report; one that claims less keeps its claim.
+TEST(WavFileReading, DataLengthIsWhatTheFileHolds)
+{
+    ScratchFolder folder;
+    const struct {
+        std::uint32_t claimed;
+        std::size_t present;
+        double length;
+    } cases[] = {
+        {60000, 10000, 10000}, {0xFFFFFFFF, 10000, 10000}, {10000, 10000, 10000},
+        {5000, 10000, 5000},   {0, 10000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.claimed);
+        RecordingHooks::clear();
+        WavFile wav;
+        wav.openInput(writeWave("in.wav", waveHeader(22050, 8, 1, c.claimed),
+                                std::vector<unsigned char>(c.present, 128))
+                          .c_str());
+        EXPECT_EQ(wav.dataLength, c.length);
+        EXPECT_EQ(wav.duration, c.length / 22050);
+        EXPECT_EQ(RecordingHooks::calls(),
+                  std::vector<std::string>{progress(1.0 / 22050, c.length / 22050)});
+    }
 }
 
 TEST(WavFileReading, FileOfOneBlockEndsWithoutLoadingAnother)
@@ -354,7 +447,7 @@ TEST(WavFileReading, HeaderFieldsAndTheDataLengthOfAnEighteenByteFmtChunk)
     WavFile wav;
     wav.verbosity = 2;
     testing::internal::CaptureStdout();
-    wav.openInput(writeWave("in.wav", header, {}).c_str());
+    wav.openInput(writeWave("in.wav", header, std::vector<unsigned char>(176400)).c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "format: 1\nchannels: 2\nSample Rate: 44100\nBytes per Second: 176400\n"
               "Bytes per Sample: 4\nBits per Sample: 16\nlength: 176400\ntime: 1.00\n");
