@@ -193,8 +193,13 @@ void updateProgress(double position, double duration)
     if (!(position >= lastProgressPosition))
         return;
     if (progress != nullptr) {
-        progress->SetRange(0, static_cast<short>(truncated(duration)));
-        progress->SetPos(truncated(std::ceil(position + 0.5)));
+        // The bar counts seconds in a 16-bit range. A recording of 65,536
+        // seconds (18 hours) or more counts in steps of as many seconds as
+        // bring its length into that range, so its bar still ends full.
+        const int top = truncated(duration);
+        const int step = top > 0xFFFF ? top / 0x10000 + 1 : 1;
+        progress->SetRange(0, static_cast<short>(top / step));
+        progress->SetPos(truncated(std::ceil(position + 0.5)) / step);
     }
     lastProgressPosition = position;
     if (duration >= 0.0 && fileDurationText != nullptr) {
