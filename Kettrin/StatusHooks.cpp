@@ -194,12 +194,16 @@ void updateProgress(double position, double duration)
         return;
     if (progress != nullptr) {
         // The bar counts seconds in a 16-bit range. A recording of 65,536
-        // seconds (18 hours) or more counts in steps of as many seconds as
-        // bring its length into that range, so its bar still ends full.
-        const int top = truncated(duration);
-        const int step = top > 0xFFFF ? top / 0x10000 + 1 : 1;
-        progress->SetRange(0, static_cast<short>(top / step));
-        progress->SetPos(truncated(std::ceil(position + 0.5)) / step);
+        // seconds (18 hours) or more is counted in 65,535 equal steps
+        // instead, so that its bar still ends full.
+        constexpr int mostSteps = 0xFFFF;
+        if (std::isfinite(duration) && duration >= mostSteps + 1.0) {
+            progress->SetRange(0, static_cast<short>(mostSteps));
+            progress->SetPos(truncated(std::ceil(position + 0.5) / duration * mostSteps));
+        } else {
+            progress->SetRange(0, static_cast<short>(truncated(duration)));
+            progress->SetPos(truncated(std::ceil(position + 0.5)));
+        }
     }
     lastProgressPosition = position;
     if (duration >= 0.0 && fileDurationText != nullptr) {
