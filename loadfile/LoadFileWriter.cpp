@@ -202,7 +202,7 @@ void MarbekFile::writeRootOpen(int loadCount)
         return;
     }
 
-    // open named the file (loadFileName).
+    // Named when the file was opened for writing (loadFileName).
     pendingOutput.clear();
     output = std::make_unique<std::ofstream>(outputFileName,
                                              std::ios::out | std::ios::trunc | std::ios::binary);

@@ -213,7 +213,9 @@ TEST(StartChecksDeathTest, UnreadableAndUnwritableFilesAreRefusedBeforeDecoding)
                 faults = refusalFaults(c.recording, c.line, true);
                 restorePermissions();
             }
-            std::exit(faults);
+            // At once: what a process that ends with Qt still running leaves
+            // unfreed (the font library's caches) is not under test here.
+            std::_Exit(faults);
         };
         EXPECT_EXIT(refusedAsAUser(), testing::ExitedWithCode(0), c.line);
     }
