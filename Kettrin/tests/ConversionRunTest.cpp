@@ -326,6 +326,11 @@ TEST_F(ConversionRun, ARecordingThatCannotBeDecodedEndsOnlyItsStart)
     }
     SyntheticWave::write("noise.wav", noise);
     SyntheticWave::write("silent.wav", std::vector<unsigned char>(22050, middle));
+    // A good load, then one longer than the data area: the fault comes in
+    // the middle of the run.
+    const std::vector<unsigned> tooLong(Load::dataSize + 1, 0x5A);
+    SyntheticWave::Signal().load({1, 2, 3, 4}, 1000).ones(50).silence(11025).load(tooLong).ones(50).write(
+        "long.wav");
     const std::string noSync = "Unexpected end of .wav file, unable to synchronize!\n";
     struct Case {
         std::string recording;
@@ -336,6 +341,7 @@ TEST_F(ConversionRun, ARecordingThatCannotBeDecodedEndsOnlyItsStart)
         {"letter.wav", ""},
         {"noise.wav", noSync},
         {"silent.wav", noSync},
+        {"long.wav", "Load 2 is longer than the 8192-byte data area\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recording);
@@ -411,11 +417,16 @@ TEST_F(ConversionRun, AStartThatGoesOnClearsTheLastRun)
 TEST_F(ConversionRun, FaultsOutsideAStartStillEndTheProgram)
 {
     SyntheticWave::write("silent.wav", std::vector<unsigned char>(22050, SyntheticWave::middle));
-    auto run = [] {
+    auto run = [this] {
         setMessageBoxFunction(printMessage);
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [this] {
             Driver d(*dynamic_cast<KettrinDlg*>(theApp.m_pMainWnd));
             d.start("silent.wav");
+            // The process ends here, without its destructors: its scratch
+            // folder goes first.
+            std::error_code ignored;
+            fs::current_path(fs::temp_directory_path(), ignored);
+            fs::remove_all(folder.path(), ignored);
             if (d.window()->isVisible())
                 fatalStop("A fault outside a Start\n");
         });
