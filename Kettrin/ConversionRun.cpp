@@ -2,37 +2,45 @@
 // is decoded into loads, the loads are written as a markup load file beside
 // it, and the tree shows them.
 //
-// Three names, each at most 255 characters:
+// Four names, each at most 255 characters:
 //
 //   recording name   the edit's text, unchanged        side1.WAV   tape.bin.wav
 //   base name        less a trailing ".wav"            side1       tape.bin
 //   output base      less ".bin", then ".tvx"          side1       tape
+//   load file        the writer's name for the base    side1.tvx   tape.tvx
 //
-// The base name heads the tree; the writer names the file "%s.tvx" of the
-// output base. Extensions compare without regard to case, and a name that
-// is nothing but an extension is refused (Error::badOutputFileName).
+// The base name heads the tree; the writer names the load file
+// (MarbekFile::loadFileName), cutting ".bin" and ".tvx" once more.
+// Extensions compare without regard to case, and a name that is nothing
+// but an extension is refused (Error::badOutputFileName).
 //
 // Before anything is decoded, names that cannot work are refused and an
 // existing load file is replaced only when the user says so
-// (StartChecks.h); after the load file is written, loads damaged on the
-// tape are reported (DamagedLoads.h).
+// (StartChecks.h); a refused Start leaves the dialog as it was. A Start
+// that goes on first clears the dialog of the last run. A fault met while
+// the recording is decoded or its load file written ends the Start, not
+// the program: its line on the standard error stream and in a message box,
+// no tree, and the dialog open for another Start. After the load file is
+// written, loads damaged on the tape are reported (DamagedLoads.h).
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "Kettrin/DamagedLoads.h"
 #include "Kettrin/KettrinDlg.h"
 #include "Kettrin/StartChecks.h"
 #include "Kettrin/StatusBinding.h"
 #include "Kettrin/UserMessage.h"
+#include "fatal/Fatal.h"
 #include "loadfile/Error.h"
 
 namespace {
 
 constexpr std::size_t longestName = MarbekFile::textSize - 1;
-const char* const loadFileExtension = ".tvx";
+const char* const invalidNameLine = "Invalid output .wav file name\n";
 
 // The Basic Load Count as atoi reads the combo box's text: leading blanks, a
 // sign, the digits up to the first other character; 0 when no number
@@ -48,6 +56,32 @@ int basicLoadCountOf(const char* text)
     return static_cast<int>(value);
 }
 
+[[noreturn]] void endTheStart(const std::string& line) { throw FatalStop{line}; }
+
+// Runs the part of a Start that reads the recording and writes the load
+// file, so that a fault in it ends the Start and not the program: fatalStop
+// writes the line on the standard error stream, and the notifier unwinds
+// to here (the shared code holds its files and buffers in objects). Any
+// other exception ends the Start the same way, with its line written here.
+// The program's own notifier is back when this returns, for faults outside
+// a Start. Returns the fault's line, empty when there was none.
+std::string faultEndingTheStart(const std::function<void()>& work)
+{
+    const FatalNotifier programs = setFatalNotifier(endTheStart);
+    std::string line;
+    try {
+        work();
+    } catch (const FatalStop& stop) {
+        line = stop.line;
+    } catch (...) {
+        line = unexpectedFaultLine();
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    setFatalNotifier(programs);
+    return line;
+}
+
 }  // namespace
 
 void KettrinDlg::OnStart()
@@ -61,43 +95,80 @@ void KettrinDlg::OnStart()
     StatusBinding::calculatedChecksumText = &calculatedChecksumText;
     StatusBinding::basicListingEdit = &basicListingEdit;
     StatusBinding::hexDumpEdit = &hexDumpEdit;
-    loadTree.DeleteAllItems();
-    StatusBinding::lastProgressPosition = -1.0;
 
-    loadFile.setFileFormat(2);  // markup
     CString recordingName;
     fileNameEdit.GetWindowText(recordingName);
-    loadFile.setRenderScreens(0);
-    loadFile.setBasicLoadCount(0);
-    loadFile.setMinHalfCycle(0);
-    loadFile.setFormatTwoLimit(2);  // load 1 as format 2, the others format 1
-    loadFile.setVerbosity(0);
-    loadFile.setName("");
     CString countText;
     basicLoadCountCombo.GetWindowText(countText);
-    loadFile.setBasicLoadCount(basicLoadCountOf(countText));
-    basicListingEdit.SetWindowText("");
-    hexDumpEdit.SetWindowText("");
+    setUpLoadFile(countText);
 
+    char baseName[MarbekFile::textSize];
+    char outputBase[MarbekFile::textSize];
+    std::string loadFileName;
     try {
-        char baseName[MarbekFile::textSize];
-        char outputBase[MarbekFile::textSize];
-        if (deriveNames(recordingName, baseName, outputBase) && startMayGoOn(recordingName, outputBase))
-            convert(recordingName, baseName, outputBase);
+        if (!deriveNames(recordingName, baseName, outputBase, loadFileName))
+            return;
     } catch (const Error::badOutputFileName&) {
-        reportToUser("Invalid output .wav file name\n");
+        reportToUser(invalidNameLine);
+        return;
     }
-    loadFile.close();
+    if (!startMayGoOn(recordingName.str(), loadFileName))
+        return;
+
+    clearForRun();
+    bool written = false;
+    bool nameRefused = false;
+    const std::string fault = faultEndingTheStart([&] {
+        try {
+            written = convert(recordingName, outputBase);
+        } catch (const Error::badOutputFileName&) {
+            nameRefused = true;  // by the writer, once the recording is decoded
+        }
+    });
+    if (!fault.empty()) {
+        // Whatever the fault left half done goes with the old object.
+        newLoadFile();
+        showMessageLine(fault);
+    } else {
+        loadFile->close();
+        if (nameRefused) {
+            reportToUser(invalidNameLine);
+        } else if (!written) {
+            // Stopped at a bad stop bit: the decoder has written its line to
+            // the standard error stream; no file is written and the tree
+            // stays empty.
+            showMessageLine("Bad stop bit\n");
+        } else {
+            fillTree(baseName);
+            reportDamagedLoads(*loadFile);
+        }
+    }
     // The last values and lines, which the hooks may not have painted yet.
     StatusBinding::showPendingFields();
     UpdateWindow();
 }
 
-// The base name and the output base of the recording name, or false after
-// telling the user why there are none: names that do not fit the 255
-// characters of the name buffers, the load file's name included, are
-// refused before anything is decoded.
-bool KettrinDlg::deriveNames(const char* recordingName, char* baseName, char* outputBase)
+// The settings of a run, as every Start sets them.
+void KettrinDlg::setUpLoadFile(const char* basicLoadCountText)
+{
+    loadFile->setFileFormat(2);  // markup
+    loadFile->setRenderScreens(0);
+    loadFile->setMinHalfCycle(0);
+    loadFile->setFormatTwoLimit(2);  // load 1 as format 2, the others format 1
+    loadFile->setVerbosity(0);
+    loadFile->setName("");
+    loadFile->setBasicLoadCount(basicLoadCountOf(basicLoadCountText));
+}
+
+// The base name, the output base and the load file's name of the recording
+// name, or false after telling the user why there are none: names that do
+// not fit the 255 characters of the name buffers, the load file's name
+// included, are refused before anything is decoded. An output base that the
+// writer's cuts leave empty (".bin" of ".bin.tvx.wav") has no load file's
+// name: its recording is decoded and then refused by the writer, as it
+// always has been.
+bool KettrinDlg::deriveNames(const char* recordingName, char* baseName, char* outputBase,
+                             std::string& loadFileName)
 {
     if (std::strlen(recordingName) > longestName) {
         reportToUser("Recording name longer than 255 characters\n");
@@ -108,24 +179,42 @@ bool KettrinDlg::deriveNames(const char* recordingName, char* baseName, char* ou
     std::strcpy(outputBase, baseName);
     stripExtension(outputBase, ".bin");
     stripExtension(outputBase, ".tvx");
-    if (std::strlen(outputBase) + std::strlen(loadFileExtension) > longestName) {
+    try {
+        loadFileName = loadFile->loadFileName(outputBase);
+    } catch (const Error::badOutputFileName&) {
+        loadFileName.clear();
+    }
+    if (loadFileName.size() > longestName) {
         reportToUser("Load file name longer than 255 characters\n");
         return false;
     }
     return true;
 }
 
-void KettrinDlg::convert(const char* recordingName, const char* baseName, char* outputBase)
+// Nothing of the last run stays in view once a Start goes on: the tree, the
+// views, the five fields and the bar are as the dialog starts, and the
+// run's first progress report is shown whatever it says.
+void KettrinDlg::clearForRun()
 {
-    if (loadFile.decode(recordingName) != 0) {
-        // Stopped at a bad stop bit: the decoder has written its line to the
-        // standard error stream; no file is written and the tree stays empty.
-        showMessageLine("Bad stop bit\n");
-        return;
-    }
-    loadFile.writeOutput(outputBase);
-    fillTree(baseName);
-    reportDamagedLoads(loadFile);
+    loadTree.DeleteAllItems();
+    basicListingEdit.SetWindowText("");
+    hexDumpEdit.SetWindowText("");
+    for (CStatic* field : {&fileDurationText, &loadNumberText, &byteCountText, &readChecksumText,
+                           &calculatedChecksumText})
+        field->SetWindowText("");
+    progress.SetRange(0, 100);
+    progress.SetPos(0);
+    StatusBinding::lastProgressPosition = -1.0;
+}
+
+// Decodes the recording and writes its load file; false when the decoder
+// stopped at a bad stop bit, with nothing written.
+bool KettrinDlg::convert(const char* recordingName, char* outputBase)
+{
+    if (loadFile->decode(recordingName) != 0)
+        return false;
+    loadFile->writeOutput(outputBase);
+    return true;
 }
 
 // The root with the base name, an item "Load n" per load and five items of
@@ -135,8 +224,8 @@ void KettrinDlg::fillTree(const char* baseName)
 {
     const HTREEITEM root = loadTree.InsertItem(baseName, TVI_ROOT);
     char text[64];  // a length of any size is cut, never overrun
-    for (int i = 0; i < loadFile.getLoadCount(); ++i) {
-        const Load& load = *loadFile.getLoad(i);
+    for (int i = 0; i < loadFile->getLoadCount(); ++i) {
+        const Load& load = *loadFile->getLoad(i);
         std::snprintf(text, sizeof text, "Load %d", load.getLoadNumber());
         const HTREEITEM item = loadTree.InsertItem(text, root);
         std::snprintf(text, sizeof text, "Load Format: %d", load.getFormat());

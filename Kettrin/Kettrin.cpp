@@ -14,7 +14,8 @@ bool KettrinApp::InitInstance()
 {
     // What the program file and a console would give elsewhere: the icon and
     // version texts, and the line of a fatal stop in front of the user
-    // before the program ends.
+    // before the program ends. A Start puts its own notifier in place while
+    // it decodes, so that a recording it cannot decode ends only the Start.
     loadResources(*this);
     setFatalNotifier(showMessageLine);
 

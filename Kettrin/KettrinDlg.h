@@ -18,11 +18,16 @@
 //   [ hex dump view                                       ]
 //
 // The whole conversion runs inside the Start handler; the status hooks
-// (StatusBinding.h) show its progress in the dialog meanwhile.
+// (StatusBinding.h) show its progress in the dialog meanwhile. A recording
+// that cannot be decoded ends that Start, not the program: the user is told
+// why and the dialog stays open for another.
 //
 // A minimised dialog is drawn by the window manager from the icon that
 // OnInitDialog gives the window, and a Qt window is never asked for an icon
 // to drag: the program paints nothing of its own for either.
+
+#include <optional>
+#include <string>
 
 #include "loadfile/MarbekFile.h"
 #include "platform/ui/DialogLayer.h"
@@ -52,11 +57,18 @@ protected:
 private:
     friend struct KettrinDlgInspector;  // tests reach the load-file object
 
-    // Start: the names of the run (buffers of MarbekFile::textSize), then
-    // decode, write, fill the tree.
-    bool deriveNames(const char* recordingName, char* baseName, char* outputBase);
-    void convert(const char* recordingName, const char* baseName, char* outputBase);
+    // Start: the names of the run (buffers of MarbekFile::textSize, and
+    // the load file's name), then a dialog cleared for the run, then decode,
+    // write, fill the tree.
+    bool deriveNames(const char* recordingName, char* baseName, char* outputBase,
+                     std::string& loadFileName);
+    void clearForRun();
+    void setUpLoadFile(const char* basicLoadCountText);
+    bool convert(const char* recordingName, char* outputBase);
     void fillTree(const char* baseName);
+    // A load-file object as the dialog starts with; after a fault ended a
+    // Start, the next one begins with such a new object.
+    void newLoadFile();
     // The selection's views: the BASIC listing of a format-2 load, and the
     // hex dump from the position where the listing ended.
     void listBasicProgram(const Load& load);
@@ -76,5 +88,8 @@ private:
     CString fileName;
     CString basicLoadCountText;
     HICON icon;
-    MarbekFile loadFile;  // the one load-file object, reused by every Start
+    // The load-file object, reused by every Start until a fault ends one
+    // (its streams and element stack are then in whatever state the fault
+    // left them).
+    std::optional<MarbekFile> loadFile;
 };

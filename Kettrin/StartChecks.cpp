@@ -8,8 +8,6 @@
 #include <string>
 
 #include "Kettrin/UserMessage.h"
-#include "loadfile/Error.h"
-#include "loadfile/MarbekFile.h"
 
 namespace {
 
@@ -56,35 +54,34 @@ int loadFileFault(const std::string& name, bool& exists)
     return access(folderOf(name).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
-// The name the writer gives the load file: the output base less a trailing
-// ".bin" and then ".tvx" once more, and ".tvx". False when that leaves
-// nothing: the writer refuses such a base after decoding, as it always has,
-// and writes no file.
-bool loadFileNameOf(const char* outputBase, std::string& name)
+// Whether the two names are one file: the same device and the same inode,
+// so that a link counts too.
+bool sameFile(const char* first, const char* second)
 {
-    char base[MarbekFile::textSize];
-    std::strcpy(base, outputBase);  // the run's names fit these buffers
-    try {
-        stripExtension(base, ".bin");
-        stripExtension(base, ".tvx");
-    } catch (const Error::badOutputFileName&) {
-        return false;
-    }
-    name = std::string(base) + ".tvx";
-    return true;
+    struct stat one;
+    struct stat other;
+    return stat(first, &one) == 0 && stat(second, &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
 }
 
 }  // namespace
 
-bool startMayGoOn(const char* recordingName, const char* outputBase)
+bool startMayGoOn(const std::string& recordingName, const std::string& loadFileName)
 {
-    if (const int fault = recordingFault(recordingName)) {
+    if (recordingName.empty()) {
+        reportToUser("No recording named\n");
+        return false;
+    }
+    if (const int fault = recordingFault(recordingName.c_str())) {
         refuse("Unable to open ", recordingName, fault);
         return false;
     }
-    std::string loadFileName;
-    if (!loadFileNameOf(outputBase, loadFileName))
+    if (loadFileName.empty())
         return true;
+    if (sameFile(recordingName.c_str(), loadFileName.c_str())) {
+        reportToUser("Unable to write " + loadFileName + ": it is the recording itself\n");
+        return false;
+    }
     bool exists = false;
     if (const int fault = loadFileFault(loadFileName, exists)) {
         refuse("Unable to write ", loadFileName, fault);

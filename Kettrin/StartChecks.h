@@ -3,20 +3,27 @@
 // What a Start makes sure of before it decodes anything, in the order a user
 // expects to hear of it:
 //
-//   1. the recording can be read: it exists, is not a folder, may be read;
-//   2. the load file can be written: its name is not a folder, and an
+//   1. a recording is named, and it can be read: it exists, is not a
+//      folder, may be read;
+//   2. the load file is not the recording itself (the same name, or another
+//      name of the same file through a link), which its load file would
+//      replace;
+//   3. the load file can be written: its name is not a folder, and an
 //      existing file may be written, a new one created in its folder;
-//   3. an existing load file is replaced only when the user says Yes (it is
+//   4. an existing load file is replaced only when the user says Yes (it is
 //      often the very file the recording was made from).
 //
-// A name that cannot work is reported as one line, "Unable to open NAME:
-// REASON" for the recording and "Unable to write NAME: REASON" for the load
-// file, with the system's reason, on the standard error stream and in a
-// message box; the dialog stays open for another try. Nothing here creates,
-// truncates or deletes a file. Names are resolved in the current folder, as
-// the run opens them.
+// A name that cannot work is reported as one line, "No recording named",
+// "Unable to open NAME: REASON" for the recording and "Unable to write NAME:
+// REASON" for the load file, with the system's reason, on the standard
+// error stream and in a message box; the dialog stays open for another try.
+// Nothing here creates, truncates or deletes a file. Names are resolved in
+// the current folder, as the run opens them.
+
+#include <string>
 
 // True when the run may go on; otherwise the user has been told why, or has
-// kept the existing load file. The output base is the one the run hands to
-// the writer.
-bool startMayGoOn(const char* recordingName, const char* outputBase);
+// kept the existing load file. The load file's name is the writer's
+// (MarbekFile::loadFileName); an empty one, for a base that the writer
+// refuses once the recording is decoded, skips the checks of the load file.
+bool startMayGoOn(const std::string& recordingName, const std::string& loadFileName);

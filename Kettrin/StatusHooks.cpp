@@ -193,8 +193,17 @@ void updateProgress(double position, double duration)
     if (!(position >= lastProgressPosition))
         return;
     if (progress != nullptr) {
-        progress->SetRange(0, static_cast<short>(truncated(duration)));
-        progress->SetPos(truncated(std::ceil(position + 0.5)));
+        // The bar counts seconds in a 16-bit range. A recording of 65,536
+        // seconds (18 hours) or more is counted in 65,535 equal steps
+        // instead, so that its bar still ends full.
+        constexpr int mostSteps = 0xFFFF;
+        if (std::isfinite(duration) && duration >= mostSteps + 1.0) {
+            progress->SetRange(0, static_cast<short>(mostSteps));
+            progress->SetPos(truncated(std::ceil(position + 0.5) / duration * mostSteps));
+        } else {
+            progress->SetRange(0, static_cast<short>(truncated(duration)));
+            progress->SetPos(truncated(std::ceil(position + 0.5)));
+        }
     }
     lastProgressPosition = position;
     if (duration >= 0.0 && fileDurationText != nullptr) {

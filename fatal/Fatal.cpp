@@ -7,7 +7,12 @@ namespace {
 FatalNotifier fatalNotifier = nullptr;
 }
 
-void setFatalNotifier(FatalNotifier notifier) { fatalNotifier = notifier; }
+FatalNotifier setFatalNotifier(FatalNotifier notifier)
+{
+    const FatalNotifier previous = fatalNotifier;
+    fatalNotifier = notifier;
+    return previous;
+}
 
 void fatalStop(const std::string& line)
 {

@@ -22,7 +22,9 @@
 [[noreturn]] void fatalStop(const std::string& line);
 
 using FatalNotifier = void (*)(const std::string& line);
-void setFatalNotifier(FatalNotifier notifier);
+// Installs the notifier (null for none) and returns the one it replaces, so
+// that a piece of work can put back what was there before it.
+FatalNotifier setFatalNotifier(FatalNotifier notifier);
 
 // What a notifier throws to unwind: the line, already written to the
 // standard error stream.

@@ -116,6 +116,15 @@ void appendTimeElement(std::string& out, bool binary, const char* element, const
 }
 }  // namespace
 
+std::string MarbekFile::loadFileName(const char* base) const
+{
+    std::string name = base;
+    stripExtension(name.data(), ".bin");
+    stripExtension(name.data(), ".tvx");
+    name.resize(std::strlen(name.c_str()));
+    return name + (binaryForm() ? ".bin" : ".tvx");
+}
+
 void MarbekFile::writeOutput(char* fileBaseName)
 {
     open(fileBaseName, "w", verbosity);
@@ -193,12 +202,7 @@ void MarbekFile::writeRootOpen(int loadCount)
         return;
     }
 
-    const char* extension = binaryForm() ? ".bin" : ".tvx";
-    const size_t baseLength = std::strlen(baseName);
-    if (baseLength + std::strlen(extension) >= sizeof outputFileName)
-        fatalStop(std::string("Unable to open ") + baseName + extension + "\n");
-    std::memcpy(outputFileName, baseName, baseLength);
-    std::strcpy(outputFileName + baseLength, extension);
+    // Named when the file was opened for writing (loadFileName).
     pendingOutput.clear();
     output = std::make_unique<std::ofstream>(outputFileName,
                                              std::ios::out | std::ios::trunc | std::ios::binary);

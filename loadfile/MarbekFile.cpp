@@ -29,10 +29,6 @@ bool sameIgnoringCase(const char* a, const char* b, std::size_t length)
             return false;
     return true;
 }
-
-// The writer names its file base name + ".tvx" or ".bin"; that name must fit
-// a name field too.
-constexpr std::size_t longestBaseName = MarbekFile::textSize - 1 - 4;
 }  // namespace
 
 void stripExtension(char* name, const char* extension)
@@ -108,11 +104,13 @@ int MarbekFile::open(char* fileName, const char* mode, int verbosityLevel)
 
     if (std::strcmp(mode, "w") == 0) {
         // No file yet: the writer creates it when it opens the root element.
+        const std::string loadFile = loadFileName(fileName);
         stripExtension(fileName, ".bin");
         stripExtension(fileName, ".tvx");
-        if (std::strlen(fileName) > longestBaseName)
+        if (loadFile.size() >= sizeof outputFileName)
             fatalStop(std::string("Load file name too long: ") + fileName + "\n");
         std::strcpy(baseName, fileName);
+        std::strcpy(outputFileName, loadFile.c_str());
         tagStack.push_front(TagEntry("OPEN"));
         openForWrite = true;
         return 0;

@@ -118,6 +118,12 @@ public:
     static constexpr int basicLineTextSize = 13 * Load::dataSize + 1;
 
     // --- load-file writer ---
+    // The name of the file that writeOutput writes for a base name: the base
+    // less a trailing ".bin" and then a trailing ".tvx" (in any case), and
+    // ".bin" in the binary form or ".tvx" in markup. Throws
+    // Error::badOutputFileName when the cuts leave nothing. The name may be
+    // of any length: the writer refuses one longer than 255 characters.
+    std::string loadFileName(const char* base) const;
     void writeOutput(char* baseName);
     void checkOpenTag(const std::string& tag, const std::string& parent);
     void checkCloseTag(const std::string& tag);

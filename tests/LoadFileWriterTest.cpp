@@ -415,6 +415,33 @@ TEST_F(LoadFileWriterTest, BaseNameLosesItsLoadFileExtensions)
     EXPECT_STREQ(outputName, "x.tvx");
 }
 
+// The name that loadFileName gives a base is the file that writeOutput
+// writes for it, in either form, and the only file it writes.
+TEST_F(LoadFileWriterTest, LoadFileNameIsTheFileTheWriterWrites)
+{
+    struct Case {
+        const char* base;
+        int fileFormat;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"tape", 2, "tape.tvx"},       {"tape.TVX", 2, "tape.tvx"},      {"x.tvx.bin", 2, "x.tvx"},
+        {"x.bin.tvx", 2, "x.bin.tvx"}, {"x.bin.bin", 2, "x.bin.tvx"},    {"tape.wav", 2, "tape.wav.tvx"},
+        {"tape", 1, "tape.bin"},       {"side1.Bin", 1, "side1.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        ScratchFolder own;
+        file.setFileFormat(c.fileFormat);
+        EXPECT_EQ(file.loadFileName(c.base), c.name);
+        write(c.base, c.name);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+    }
+    EXPECT_THROW(file.loadFileName(".tvx.bin"), Error::badOutputFileName);
+    // Of any length: the writer, not the name, refuses a long one.
+    EXPECT_EQ(file.loadFileName(std::string(300, 'a').c_str()).size(), 304u);
+}
+
 TEST_F(LoadFileWriterTest, ProgramsAReaderCouldNotTakeBackAreWrittenAsHexLines)
 {
     file.setBasicLoadCount(9);

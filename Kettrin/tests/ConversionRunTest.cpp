@@ -7,6 +7,7 @@
 
 #include "Kettrin/Kettrin.h"
 #include "Kettrin/tests/KettrinTestSupport.h"
+#include "fatal/Fatal.h"
 #include "tests/support/SyntheticWave.h"
 
 namespace fs = std::filesystem;
@@ -303,31 +304,136 @@ TEST_F(ConversionRun, BadStopBitIsShownAndWritesNothing)
     EXPECT_TRUE(loadFilesHere().empty());
 }
 
-// A recording without a leader tone ends the program with status 1, its
-// line on the standard error stream and, before the end, in a message box
-// (shown here on the standard error stream too). A recording that cannot
-// be opened is refused before decoding (StartChecksTest.cpp).
-TEST_F(ConversionRun, FatalStopsAreShownBeforeTheProgramEnds)
+// Recordings the reader cannot decode. Each fault ends its Start, not the
+// program: its line once on the standard error stream and in a message box;
+// the dialog, cleared for the run, stays open without a tree; an existing
+// load file keeps its bytes; the program's own notifier is back; and the
+// good recording then decodes in the same dialog as it did before.
+TEST_F(ConversionRun, ARecordingThatCannotBeDecodedEndsOnlyItsStart)
 {
-    std::vector<unsigned char> silence(22050, SyntheticWave::middle);
-    SyntheticWave::write("silent.wav", silence);
+    using SyntheticWave::middle;
+    writeTwoLoadRecording("tape.wav");
+    writeFile("empty.wav", "");
+    std::string letter;
+    while (letter.size() < 5000)
+        letter += "Dear reader, this is a letter and not a recording of a tape.\n";
+    writeFile("letter.wav", letter);
+    std::vector<unsigned char> noise(44100);
+    unsigned state = 12345;  // the same noise every time
+    for (unsigned char& value : noise) {
+        state = state * 1103515245 + 12345;
+        value = static_cast<unsigned char>(state >> 16);
+    }
+    SyntheticWave::write("noise.wav", noise);
+    SyntheticWave::write("silent.wav", std::vector<unsigned char>(22050, middle));
+    // A good load, then one longer than the data area: the fault comes in
+    // the middle of the run.
+    const std::vector<unsigned> tooLong(Load::dataSize + 1, 0x5A);
+    SyntheticWave::Signal().load({1, 2, 3, 4}, 1000).ones(50).silence(11025).load(tooLong).ones(50).write(
+        "long.wav");
+    const std::string noSync = "Unexpected end of .wav file, unable to synchronize!\n";
     struct Case {
-        const char* recording;
-        const char* line;
+        std::string recording;
+        std::string line;  // empty: whichever line the reader has for a file that is no recording
     };
     const Case cases[] = {
-        {"silent.wav", "Unexpected end of .wav file, unable to synchronize!\n"},
+        {"empty.wav", ""},
+        {"letter.wav", ""},
+        {"noise.wav", noSync},
+        {"silent.wav", noSync},
+        {"long.wav", "Load 2 is longer than the 8192-byte data area\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recording);
-        auto run = [&c] {
-            setMessageBoxFunction(printMessage);
-            QTimer::singleShot(0, [&c] {
-                Driver d(*dynamic_cast<KettrinDlg*>(theApp.m_pMainWnd));
-                d.start(c.recording);
-            });
-            theApp.InitInstance();
-        };
-        EXPECT_EXIT(run(), testing::ExitedWithCode(1), std::string(c.line) + "message box: " + c.line);
+        const std::string loadFile = c.recording.substr(0, c.recording.size() - 4) + ".tvx";
+        writeFile(loadFile, "the user's own");
+        shownMessages().clear();
+        const FatalNotifier programs = setFatalNotifier(printMessage);
+        FatalNotifier afterTheFault = nullptr;
+        testing::internal::CaptureStderr();
+        KettrinDlg dialog;
+        runDialog(dialog, [&](Driver& d) {
+            d.start("tape.wav");
+            ASSERT_EQ(d.treeLines(), twoLoadTree);
+            d.start(c.recording);
+            EXPECT_TRUE(d.window()->isVisible());
+            EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
+            EXPECT_EQ(d.listingText(), "");
+            EXPECT_EQ(d.hexDumpText(), "");
+            afterTheFault = setFatalNotifier(printMessage);
+            d.start("tape.wav");
+            EXPECT_EQ(d.treeLines(), twoLoadTree);
+            EXPECT_EQ(d.field(IDC_LOAD_NUMBER), "  2");
+        });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        setFatalNotifier(programs);
+        EXPECT_EQ(afterTheFault, printMessage);
+        ASSERT_EQ(shownMessages().size(), 1u);
+        const std::string& line = shownMessages().front();
+        EXPECT_EQ(errors, line);
+        if (c.line.empty()) {
+            EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+        } else {
+            EXPECT_EQ(line, c.line);
+        }
+        EXPECT_EQ(readFile(loadFile), "the user's own");
+        EXPECT_EQ(readFile("tape.tvx"), twoLoadFile);
     }
+}
+
+// A Start that goes on clears what the last run showed before it decodes:
+// a recording that cannot be opened as one leaves the tree, the views, the
+// five fields and the bar as a new dialog shows them.
+TEST_F(ConversionRun, AStartThatGoesOnClearsTheLastRun)
+{
+    writeTwoLoadRecording("tape.wav");
+    writeFile("empty.wav", "");
+    testing::internal::CaptureStderr();
+    KettrinDlg dialog;
+    runDialog(dialog, [](Driver& d) {
+        const int emptyBar = d.progressBar()->value();
+        const int emptyBarsEnd = d.progressBar()->maximum();
+        d.start("tape.wav");
+        d.select(d.item("Load 1"));
+        ASSERT_EQ(d.field(IDC_LOAD_NUMBER), "  2");
+        d.start("empty.wav");
+        EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
+        EXPECT_EQ(d.listingText(), "");
+        EXPECT_EQ(d.hexDumpText(), "");
+        for (const int id : {IDC_FILE_DURATION, IDC_LOAD_NUMBER, IDC_BYTE_COUNT, IDC_READ_CHECKSUM,
+                             IDC_CALCULATED_CHECKSUM})
+            EXPECT_EQ(d.field(id), "") << id;
+        EXPECT_EQ(d.progressBar()->value(), emptyBar);
+        EXPECT_EQ(d.progressBar()->maximum(), emptyBarsEnd);
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shownMessages().size(), 1u);
+}
+
+// Outside a Start a fatal stop still ends the program with status 1, its
+// line on the standard error stream and, before the end, in a message box
+// (shown here on the standard error stream too): a Start that met a fault
+// puts the program's own notifier back.
+TEST_F(ConversionRun, FaultsOutsideAStartStillEndTheProgram)
+{
+    SyntheticWave::write("silent.wav", std::vector<unsigned char>(22050, SyntheticWave::middle));
+    auto run = [this] {
+        setMessageBoxFunction(printMessage);
+        QTimer::singleShot(0, [this] {
+            Driver d(*dynamic_cast<KettrinDlg*>(theApp.m_pMainWnd));
+            d.start("silent.wav");
+            // The process ends here, without its destructors: its scratch
+            // folder goes first.
+            std::error_code ignored;
+            fs::current_path(fs::temp_directory_path(), ignored);
+            fs::remove_all(folder.path(), ignored);
+            if (d.window()->isVisible())
+                fatalStop("A fault outside a Start\n");
+        });
+        theApp.InitInstance();
+    };
+    const std::string noSync = "Unexpected end of .wav file, unable to synchronize!\n";
+    EXPECT_EXIT(run(), testing::ExitedWithCode(1),
+                noSync + "message box: " + noSync + "A fault outside a Start\n" +
+                    "message box: A fault outside a Start\n");
 }

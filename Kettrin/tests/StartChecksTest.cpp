@@ -2,10 +2,14 @@
 // anything is decoded, and an existing load file is replaced only when the
 // user says Yes. After either, the dialog stays open for another try.
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -41,6 +45,25 @@ std::map<std::string, std::string> everythingHere()
 
 std::string reason(int error) { return std::strerror(error); }
 
+// Takes on the unprivileged user 65534 (nobody) with its group and no other
+// groups; true when the process is that user now.
+bool becomeUnprivileged()
+{
+    constexpr uid_t nobody = 65534;
+    return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0 && geteuid() == nobody;
+}
+
+// Whether this root process could become that user (a container may map no
+// such user): a child that does nothing but try tells.
+bool canBecomeUnprivileged()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(becomeUnprivileged() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A Start that ended before decoding: the dialog open, no load shown, no
 // tree.
 void expectNothingDecoded(Driver& d)
@@ -50,76 +73,151 @@ void expectNothingDecoded(Driver& d)
     EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
 }
 
+// Runs a Start of the recording in a new dialog, which must refuse it with
+// the line, on the standard error stream and in a message box, before
+// anything is decoded, asked or changed. Returns the faults found as bits
+// (0 for none), so that a process of its own can report them as its exit
+// status, and writes what the Start wrote on the standard error stream
+// again when asked, for such a process's reader.
+int refusalFaults(const std::string& recording, const std::string& line, bool echo = false)
+{
+    const std::map<std::string, std::string> before = everythingHere();
+    shownMessages().clear();
+    askedQuestions().clear();
+    testing::internal::CaptureStderr();
+    bool decoded = false;
+    KettrinDlg dialog;
+    runDialog(dialog, [&](Driver& d) {
+        d.start(recording);
+        expectNothingDecoded(d);
+        decoded = !d.window()->isVisible() || d.field(IDC_LOAD_NUMBER) != "" || d.tree()->topLevelItemCount() != 0;
+    });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    if (echo)
+        std::fputs(errors.c_str(), stderr);
+    EXPECT_EQ(errors, line);
+    EXPECT_EQ(shownMessages(), std::vector<std::string>{line});
+    EXPECT_TRUE(askedQuestions().empty());
+    const bool changed = everythingHere() != before;
+    EXPECT_FALSE(changed);
+    return (decoded ? 1 : 0) | (errors != line ? 2 : 0) | (shownMessages() != std::vector<std::string>{line} ? 4 : 0) |
+           (!askedQuestions().empty() ? 8 : 0) | (changed ? 16 : 0);
+}
+
+// Lets the scratch folder go whatever a case took away.
+void restorePermissions()
+{
+    for (const auto& entry : fs::recursive_directory_iterator(fs::current_path()))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+}
+
 }  // namespace
 
 // Each refusal is one line, with the system's reason, on the standard error
 // stream and in a message box; nothing is decoded, asked or written.
 TEST_F(StartChecks, NamesThatCannotWorkAreRefusedBeforeDecoding)
 {
-    const bool privileged = geteuid() == 0;  // may read and write anything
     struct Case {
         const char* name;
         std::function<void()> prepare;
         std::string recording;
         std::string line;
-        bool needsPermissions;  // only a user whom permissions bind sees it
     };
     const Case cases[] = {
-        {"missing recording", [] {}, "missing.wav", "Unable to open missing.wav: " + reason(ENOENT) + "\n", false},
-        {"no name", [] {}, "", "Unable to open : " + reason(ENOENT) + "\n", false},
-        {"missing folder", [] {}, "gone/tape.wav", "Unable to open gone/tape.wav: " + reason(ENOENT) + "\n",
-         false},
+        {"missing recording", [] {}, "missing.wav", "Unable to open missing.wav: " + reason(ENOENT) + "\n"},
+        {"no name", [] {}, "", "No recording named\n"},
+        {"missing folder", [] {}, "gone/tape.wav", "Unable to open gone/tape.wav: " + reason(ENOENT) + "\n"},
         {"recording is a folder", [] { fs::create_directory("side1.wav"); }, "side1.wav",
-         "Unable to open side1.wav: " + reason(EISDIR) + "\n", false},
+         "Unable to open side1.wav: " + reason(EISDIR) + "\n"},
         {"load file is a folder",
          [] {
              writeTwoLoadRecording("tape.wav");
              fs::create_directory("tape.tvx");
          },
-         "tape.wav", "Unable to write tape.tvx: " + reason(EISDIR) + "\n", false},
+         "tape.wav", "Unable to write tape.tvx: " + reason(EISDIR) + "\n"},
+        // The load file would replace the recording it is decoded from.
+        {"recording named as its load file", [] { writeTwoLoadRecording("rec.tvx"); }, "rec.tvx",
+         "Unable to write rec.tvx: it is the recording itself\n"},
+        {"load file a second name of the recording",
+         [] {
+             writeTwoLoadRecording("rec.wav");
+             fs::create_hard_link("rec.wav", "rec.tvx");
+         },
+         "rec.wav", "Unable to write rec.tvx: it is the recording itself\n"},
+        {"load file a link to the recording",
+         [] {
+             writeTwoLoadRecording("rec.wav");
+             fs::create_symlink("rec.wav", "rec.tvx");
+         },
+         "rec.wav", "Unable to write rec.tvx: it is the recording itself\n"},
+        {"recording a link to its load file",
+         [] {
+             writeTwoLoadRecording("rec.tvx");
+             fs::create_symlink("rec.tvx", "rec.wav");
+         },
+         "rec.wav", "Unable to write rec.tvx: it is the recording itself\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder own;
+        c.prepare();
+        refusalFaults(c.recording, c.line);
+    }
+}
+
+// The cases that only a user whom permissions bind meets. Each runs in a
+// process of its own, which as root (as in CI) first becomes the
+// unprivileged user 65534, in a scratch folder of that user's; the process
+// reports what it found as its exit status.
+TEST(StartChecksDeathTest, UnreadableAndUnwritableFilesAreRefusedBeforeDecoding)
+{
+    if (geteuid() == 0 && !canBecomeUnprivileged())
+        GTEST_SKIP() << "running as root, and the user 65534 cannot be taken on here";
+    struct Case {
+        const char* name;
+        void (*prepare)();
+        const char* recording;
+        std::string line;
+    };
+    const Case cases[] = {
         {"unreadable recording",
          [] {
              writeTwoLoadRecording("tape.wav");
              fs::permissions("tape.wav", fs::perms::none);
          },
-         "tape.wav", "Unable to open tape.wav: " + reason(EACCES) + "\n", true},
+         "tape.wav", "Unable to open tape.wav: " + reason(EACCES) + "\n"},
         {"folder without write permission",
          [] {
              fs::create_directory("tapes");
              writeTwoLoadRecording("tapes/tape.wav");
              fs::permissions("tapes", fs::perms::owner_read | fs::perms::owner_exec);
          },
-         "tapes/tape.wav", "Unable to write tapes/tape.tvx: " + reason(EACCES) + "\n", true},
+         "tapes/tape.wav", "Unable to write tapes/tape.tvx: " + reason(EACCES) + "\n"},
         {"load file without write permission",
          [] {
              writeTwoLoadRecording("tape.wav");
              writeFile("tape.tvx", "the user's own");
              fs::permissions("tape.tvx", fs::perms::owner_read);
          },
-         "tape.wav", "Unable to write tape.tvx: " + reason(EACCES) + "\n", true},
+         "tape.wav", "Unable to write tape.tvx: " + reason(EACCES) + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsPermissions && privileged)
-            continue;
-        ScratchFolder own;
-        c.prepare();
-        const std::map<std::string, std::string> before = everythingHere();
-        shownMessages().clear();
-        askedQuestions().clear();
-        testing::internal::CaptureStderr();
-        KettrinDlg dialog;
-        runDialog(dialog, [&c](Driver& d) {
-            d.start(c.recording);
-            expectNothingDecoded(d);
-        });
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
-        EXPECT_EQ(shownMessages(), std::vector<std::string>{c.line});
-        EXPECT_TRUE(askedQuestions().empty());
-        EXPECT_EQ(everythingHere(), before);
-        // Let the scratch folder go whatever the case took away.
-        for (const auto& entry : fs::recursive_directory_iterator(fs::current_path()))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        auto refusedAsAUser = [&c] {
+            if (geteuid() == 0 && !becomeUnprivileged())
+                std::_Exit(100);
+            int faults = 0;
+            {
+                ScratchFolder own;
+                c.prepare();
+                faults = refusalFaults(c.recording, c.line, true);
+                restorePermissions();
+            }
+            // At once: what a process that ends with Qt still running leaves
+            // unfreed (the font library's caches) is not under test here.
+            std::_Exit(faults);
+        };
+        EXPECT_EXIT(refusedAsAUser(), testing::ExitedWithCode(0), c.line);
     }
 }
 
@@ -141,6 +239,50 @@ TEST_F(StartChecks, ARefusedNameCanBeMendedAndStartedAgain)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
     EXPECT_EQ(shownMessages(), std::vector<std::string>{line});
     EXPECT_TRUE(fs::exists("tape.tvx"));
+}
+
+// A refused Start, for its names or by the user's No, leaves the dialog of
+// the last run as it was: its tree, its views, its five fields and its bar.
+TEST_F(StartChecks, ARefusedStartLeavesTheDialogAsItWas)
+{
+    writeTwoLoadRecording("tape.wav");
+    // What the dialog shows, a line an element.
+    auto shown = [](Driver& d) {
+        std::vector<std::string> lines = d.treeLines();
+        lines.push_back(d.listingText());
+        lines.push_back(d.hexDumpText());
+        for (const int id : {IDC_FILE_DURATION, IDC_LOAD_NUMBER, IDC_BYTE_COUNT, IDC_READ_CHECKSUM,
+                             IDC_CALCULATED_CHECKSUM})
+            lines.push_back(d.field(id));
+        const QProgressBar* bar = d.progressBar();
+        lines.push_back(std::to_string(bar->minimum()) + ".." + std::to_string(bar->maximum()) + " at " +
+                        std::to_string(bar->value()));
+        return lines;
+    };
+    testing::internal::CaptureStderr();
+    KettrinDlg dialog;
+    runDialog(dialog, [&shown](Driver& d) {
+        d.start("tape.wav");
+        d.select(d.item("Load 1"));
+        const std::vector<std::string> afterTheRun = shown(d);
+        ASSERT_EQ(afterTheRun[0], "tape");
+        const std::pair<const char*, std::string> refusals[] = {
+            {"answered No", "tape.wav"},
+            {"missing recording", "missing.wav"},
+            {"no name", ""},
+            {"the recording's own load file", "tape.tvx"},
+            {"nothing but an extension", ".wav"},
+            {"too long", std::string(300, 'x')},
+        };
+        questionAnswer() = false;
+        for (const auto& [why, recording] : refusals) {
+            d.start(recording);
+            EXPECT_EQ(shown(d), afterTheRun) << why;
+        }
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(askedQuestions().size(), 1u);
+    EXPECT_EQ(shownMessages().size(), 5u);
 }
 
 // An existing load file: the real question box, No its default. Yes

@@ -160,6 +160,37 @@ TEST_F(StatusHooks, ProgressShowsOnlyPositionsThatDoNotGoBack)
     EXPECT_EQ(duration(), "10.00");
 }
 
+// The bar's range is 16 bits. Up to 65,535 seconds it counts seconds; a
+// longer recording is counted in 65,535 equal steps, so the bar still
+// fills as the run goes on and ends full.
+TEST_F(StatusHooks, ProgressOfAnyLengthEndsWithAFullBar)
+{
+    struct Case {
+        double duration;
+        int top;  // the bar's end
+    };
+    const Case cases[] = {
+        {40000.0, 40000}, {65535.9, 65535}, {65536.0, 65535},      {70000.0, 65535},
+        {18.5 * 3600, 65535}, {1e6, 65535}, {2147483648.0, 65535}, {1e300, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        StatusBinding::lastProgressPosition = -1.0;
+        updateProgress(0.0, c.duration);
+        int lower = 0;
+        int upper = 0;
+        progressControl.GetRange(lower, upper);
+        EXPECT_EQ(lower, 0);
+        EXPECT_EQ(upper, c.top);
+        EXPECT_LE(progressBar.value(), 1);
+        updateProgress(c.duration / 2, c.duration);
+        EXPECT_NEAR(progressBar.value(), c.top / 2, 2);
+        updateProgress(c.duration, c.duration);
+        EXPECT_EQ(progressBar.value(), c.top);
+        EXPECT_EQ(progressBar.maximum(), c.top);
+    }
+}
+
 // Before the first Start nothing is bound, and no hook has an effect.
 TEST_F(StatusHooks, UnboundHooksDoNothing)
 {
