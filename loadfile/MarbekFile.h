@@ -28,6 +28,7 @@
 
 #include "loadfile/Load.h"
 #include "loadfile/LoadFileInput.h"
+#include "loadfile/OutputFile.h"
 #include "tape/TapeEncoder.h"
 
 class BitReader;
@@ -195,7 +196,9 @@ private:
     // Writer steps that the element routines share (LoadFileWriter.cpp, HexLines.cpp).
     bool binaryForm() const { return fileFormat == 1; }
     void flushOutput();
-    [[noreturn]] void outputFault() const;
+    [[noreturn]] void outputFault();
+    [[noreturn]] void writeFault();
+    void discardOutput();
     bool writeBasicListing(const unsigned char* data);
     void writeHexLines(const unsigned char* data, int start, int end);
 
@@ -206,7 +209,7 @@ private:
     double gapLengthOverride = -1.0;
     std::deque<Load> loads;
     std::ifstream input;
-    std::unique_ptr<std::ofstream> output;
+    std::unique_ptr<OutputFile> output;  // the load file being written
     std::deque<TagEntry> tagStack;
     TapeEncoder tapeEncoder;
     Load* currentLoad = nullptr;
