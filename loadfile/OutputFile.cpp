@@ -13,14 +13,23 @@ namespace {
 constexpr std::size_t longestEntryName = 255;
 constexpr char uniqueTail[] = ".XXXXXX";
 
-// The permissions open() gives a file it creates: read and write for all,
-// less the process's umask (mkstemp's own are 0600).
-mode_t createdFileMode()
+// The process's umask. Linux reports it; elsewhere it can only be read by
+// setting it, which leaves a moment in which another thread of the process
+// would create files with none.
+mode_t currentUmask()
 {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    return mask;
 }
+
+// The permissions open() gives a file it creates: read and write for all,
+// less the umask (mkstemp's own are 0600).
+mode_t createdFileMode() { return static_cast<mode_t>(0666 & ~currentUmask()); }
 
 // Whether the final name can take the finished file the way a plain open for
 // writing would have: absent, or a file that may be written.
