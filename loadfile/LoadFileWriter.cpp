@@ -188,14 +188,14 @@ void MarbekFile::flushOutput()
     pendingOutput.clear();
 }
 
-// Both faults drop what was written before the line, so that no partial
-// file is left even where the process ends without unwinding.
-void MarbekFile::outputFault()
+// The file could not be created: nothing was left behind.
+void MarbekFile::outputFault() const
 {
-    discardOutput();
     fatalStop(std::string("Unable to open ") + outputFileName + "\n");
 }
 
+// What was written goes before the line, so that no partial file is left
+// even where the process ends without unwinding.
 void MarbekFile::writeFault()
 {
     discardOutput();

@@ -195,10 +195,10 @@ private:
     int loadPosition() const;
     // Writer steps that the element routines share (LoadFileWriter.cpp, HexLines.cpp).
     bool binaryForm() const { return fileFormat == 1; }
-    void flushOutput();
-    [[noreturn]] void outputFault();
     [[noreturn]] void writeFault();
     void discardOutput();
+    void flushOutput();
+    [[noreturn]] void outputFault() const;
     bool writeBasicListing(const unsigned char* data);
     void writeHexLines(const unsigned char* data, int start, int end);
 
