@@ -18,6 +18,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MarbekFileInspector.h"
 #include "tests/support/RecordingHooks.h"
+#include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

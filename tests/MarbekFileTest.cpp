@@ -9,6 +9,7 @@
 #include "loadfile/Error.h"
 #include "loadfile/MarbekFile.h"
 #include "tests/support/MarbekFileInspector.h"
+#include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

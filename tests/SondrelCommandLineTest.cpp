@@ -12,6 +12,7 @@
 #include "tests/support/LoadFileText.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TapeSignal.h"
+#include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;

@@ -6,6 +6,7 @@
 #include "tape/TapeEncoder.h"
 #include "tape/TapeWriter.h"
 #include "tape/WavTimer.h"
+#include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WavBytes.h"
 

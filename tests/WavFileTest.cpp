@@ -15,6 +15,7 @@
 #include "tape/WavTimer.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/RecordingHooks.h"
+#include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WavBytes.h"
 

@@ -1,6 +1,5 @@
 #include "tests/support/TestFiles.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -50,13 +49,4 @@ std::vector<unsigned char> readBytes(const fs::path& name)
 {
     std::string bytes = readFile(name);
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
-
-std::vector<std::string> folderEntries()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::current_path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }

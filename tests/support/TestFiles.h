@@ -26,5 +26,3 @@ void writeFile(const std::filesystem::path& name, const std::string& bytes);
 void writeFile(const std::filesystem::path& name, const std::vector<unsigned char>& bytes);
 std::string readFile(const std::filesystem::path& name);
 std::vector<unsigned char> readBytes(const std::filesystem::path& name);
-// The names in the current folder, hidden ones too, sorted.
-std::vector<std::string> folderEntries();
