@@ -10,6 +10,7 @@
 
 #include "loadfile/Error.h"
 #include "loadfile/MarbekFile.h"
+#include "tape/WavFile.h"
 
 namespace {
 
@@ -71,6 +72,25 @@ bool finiteSeconds(const char* text, double& seconds)
         return false;
     seconds = value;
     return true;
+}
+
+// Why a value is refused for the option with this letter.
+const char* refusalReason(char letter, const char* value)
+{
+    if (letter != 'f' && letter != 'g' && letter != 'h')
+        return "not a whole number";
+    // A length below 0 would mean "no override" to the reader: a tone or a
+    // gap of the file's own length, not the one asked for.
+    double seconds = 0;
+    if (finiteSeconds(value, seconds) && seconds < 0)
+        return "a negative number of seconds";
+    return "not a number of seconds";
+}
+
+// A length option's value: a finite number of seconds, 0 or more.
+bool lengthSeconds(const char* text, double& seconds)
+{
+    return finiteSeconds(text, seconds) && seconds >= 0;
 }
 
 // The output name of an input without -w: a final ".bin", then a final
@@ -145,15 +165,15 @@ int runSondrel(int argc, char** argv)
         case 'b': valid = wholeNumber(value, bitsPerSample); break;
         case 'c': valid = wholeNumber(value, channels); break;
         case 'f':
-            if ((valid = finiteSeconds(value, seconds)))
+            if ((valid = lengthSeconds(value, seconds)))
                 file.setFooterLengthOverride(seconds);
             break;
         case 'g':
-            if ((valid = finiteSeconds(value, seconds)))
+            if ((valid = lengthSeconds(value, seconds)))
                 file.setGapLengthOverride(seconds);
             break;
         case 'h':
-            if ((valid = finiteSeconds(value, seconds)))
+            if ((valid = lengthSeconds(value, seconds)))
                 file.setHeaderLengthOverride(seconds);
             break;
         case 'k': valid = wholeNumber(value, sampleRate); break;
@@ -162,12 +182,20 @@ int runSondrel(int argc, char** argv)
         case 'w': wavFileName = value; break;
         }
         if (!valid) {
-            const bool isSeconds = letter == 'f' || letter == 'g' || letter == 'h';
             printErr((std::string("Invalid value ") + value + " for option -" + letter + ": " +
-                      (isSeconds ? "not a number of seconds" : "not a whole number") + "\n")
+                      refusalReason(letter, value) + "\n")
                          .c_str());
             return 1;
         }
+    }
+
+    // The recording's format too is refused before anything is read or
+    // written: the input's screen pictures and an earlier recording of the
+    // output's name stay as they were.
+    if (const std::string refusal = WavFile::unsupportedFormat(sampleRate, bitsPerSample, channels);
+        !refusal.empty()) {
+        printErr(refusal.c_str());
+        return 1;
     }
 
     if (verbosity != 0) {

@@ -282,6 +282,7 @@ void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channe
         writeToneFor(tapeEncoder, timer, work.getFooterLength());
         writer.writeSilence(work.getGapLength());
     }
-    // Everything but the size fields is in the file before success is told.
-    writer.flush();
+    // The recording is complete, its sizes patched and in place under its
+    // name before success is told.
+    writer.close();
 }

@@ -91,7 +91,7 @@ void convertLoadFile(benchmark::State& state)
         file->open(name, "r", 0);
         readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         file->writeWav("bench", rate, bits, channels);
-    }  // destroying the file closes the recording and patches its sizes
+    }  // writeWav closes the recording, patches its sizes and puts it in place
 
     const double bytesPerSecond = static_cast<double>(rate) * (bits / 8) * channels;
     const double audio = static_cast<double>(fs::file_size("bench.wav") - 44) / bytesPerSecond;

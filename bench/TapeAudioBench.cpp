@@ -25,7 +25,8 @@ void writeHourOfTone(const std::string& name, int rate, int bits, int channels)
     WavTimer timer(encoder->writer);
     while (hour > timer.currentTime())
         encoder->writeBit(1);
-}  // the encoder closes the file
+    encoder->writer.close();  // patches the sizes and puts the file in place
+}
 
 void writeTone(benchmark::State& state)
 {

@@ -67,7 +67,11 @@ int MarbekFile::readLine(const char*, const char* tagText)
 {
     char value[attributeValueSize];
     getAttribute(tagText, "number", value);  // the writer pads it with blanks
-    const int number = intValue(value);
+    // A line number is 16 bits on the machine: 99999 would become 34463.
+    long number = 0;
+    if (!countValue(value, 65535, &number))
+        fatalStop("Invalid line number " + shownText(value) + " found in load " +
+                  std::to_string(loadPosition()) + "\n");
 
     char text[lineTextSize];
     int length = 0;
@@ -90,7 +94,7 @@ int MarbekFile::readLine(const char*, const char* tagText)
     // search below, which drops it up to the next '<'.
 
     // tokeniseLine stops the reading when the line does not fit the area.
-    tokeniseLine(currentData, &basicPosition, number, text);
+    tokeniseLine(currentData, &basicPosition, static_cast<int>(number), text);
     while (readTag("LINE") != 0) {
     }
     return 1;
@@ -152,6 +156,11 @@ int MarbekFile::readHex(const char*, const char* tagText)
         currentLoad->raiseHighWater(at);
         ++hexCount;
     }
+    // A line without bytes stores nothing, but an address outside the area
+    // is a mistake all the same.
+    if (hexCount == 0 && address >= Load::dataSize)
+        fatalStop("Hex address " + hexAddress(address) + " beyond the data area found in load " +
+                  std::to_string(loadPosition()) + "\n");
 
     while (readTag("HEX") != 0) {
     }

@@ -12,7 +12,6 @@
 // A load's data area holds 8192 bytes; any length that would not fit is
 // refused with one line naming the load, before a byte is stored.
 
-#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -33,13 +32,14 @@ struct LengthElement {
     const char* unit;
 };
 
-// A length as a markup attribute gives it. atof's reading, except that a
-// value that is no finite number (inf, nan) is refused: a leader or a gap
-// without end would keep the tape writer writing for ever.
-double secondsValue(const char* attribute, const char* value, int load)
+// A length as a markup attribute gives it: a finite number of seconds, 0 or
+// more. Anything else is refused rather than guessed: "abc" would read as 0
+// and so as the default, "-3" as no tone at all, and a value without end
+// (inf) would keep the tape writer writing for ever.
+double lengthSeconds(const char* attribute, const char* value, int load)
 {
-    const double seconds = realValue(value);
-    if (!std::isfinite(seconds))
+    double seconds = 0;
+    if (!secondsValue(value, &seconds))
         fatalStop(std::string("Invalid ") + attribute + " " + shownText(value) + " found in load " +
                   std::to_string(load) + "\n");
     return seconds;
@@ -105,14 +105,15 @@ int MarbekFile::readLoadElement(const char* tagText)
         getAttribute(tagText, "loadNumber", value);
         currentLoad->setLoadNumber(intValue(value));
         getAttribute(tagText, "headerLength", value);
-        const double header = secondsValue("headerLength", value, load);
+        const double header = lengthSeconds("headerLength", value, load);
         currentLoad->setHeaderLength(header == 0 ? 1.0 : header);
         getAttribute(tagText, "footerLength", value);
-        const double footer = secondsValue("footerLength", value, load);
+        const double footer = lengthSeconds("footerLength", value, load);
         currentLoad->setFooterLength(footer == 0 ? 0.25 : footer);
         getAttribute(tagText, "gapLength", value);
-        currentLoad->setGapLength(secondsValue("gapLength", value, load));
-        // "0", or 0x and one or two hex digits; anything else has no reading.
+        currentLoad->setGapLength(lengthSeconds("gapLength", value, load));
+        // "0", or 0x and one or two hex digits: a third digit is no check
+        // sum of a byte.
         getAttribute(tagText, "checkSum", value);
         unsigned char sum = 0;
         if (!checkSumValue(value, &sum))
@@ -185,7 +186,7 @@ void MarbekFile::readLength(const char* tagName, const char* tagText)
     } else if (!overridden) {
         char value[attributeValueSize];
         getAttribute(tagText, length->attribute, value);
-        seconds = secondsValue(length->attribute, value, loadPosition());
+        seconds = lengthSeconds(length->attribute, value, loadPosition());
     }
     (currentLoad->*length->set)(seconds);
     if (verbosity > 1)
@@ -197,18 +198,23 @@ void MarbekFile::readLength(const char* tagName, const char* tagText)
 void MarbekFile::readDataElement(const char* tagText)
 {
     const bool binary = currentLoad->getFormat() == 3;
-    long length;
+    long length = 0;
+    std::string shown;  // the length as the file gives it
     if (binary) {
         unsigned char word[2];
         readBytesOrEnd(word, 2);
         length = static_cast<long>(wordValue(word));
+        shown = std::to_string(length);
     } else {
         char value[attributeValueSize];
         getAttribute(tagText, "length", value);
-        length = longValue(value);
+        shown = shownText(value);
+        // A whole number of bytes: "16x" or "abc" is no length to guess at.
+        if (!countValue(value, Load::dataSize, &length))
+            length = -1;
     }
     if (length < 0 || length > Load::dataSize)
-        fatalStop("Invalid data length " + std::to_string(length) + " found in load " +
+        fatalStop("Invalid data length " + shown + " found in load " +
                   std::to_string(loadPosition()) + "\n");
     if (binary) {
         // The tape carries bytes in pairs: an odd length brings one more.

@@ -127,6 +127,14 @@ std::string MarbekFile::loadFileName(const char* base) const
 
 void MarbekFile::writeOutput(char* fileBaseName)
 {
+    // A fault that unwinds from here (the desktop program's notifier ends
+    // only the Start) leaves no part of the file: its temporary file goes,
+    // and an earlier load file of the name stays as it was.
+    struct DiscardUnlessClosed {
+        MarbekFile& file;
+        ~DiscardUnlessClosed() { file.discardOutput(); }
+    } unfinished{*this};
+
     open(fileBaseName, "w", verbosity);
     writeRootOpen(getLoadCount());
     if (name[0] != '\0')
@@ -180,17 +188,38 @@ void MarbekFile::checkCloseTag(const std::string& tag)
 
 void MarbekFile::flushOutput()
 {
-    if (output && output->is_open() && !pendingOutput.empty()) {
-        output->write(pendingOutput.data(), static_cast<std::streamsize>(pendingOutput.size()));
-        if (!*output)
-            outputFault();
+    if (output && output->isOpen() && !pendingOutput.empty()) {
+        std::ofstream& stream = output->out();
+        stream.write(pendingOutput.data(), static_cast<std::streamsize>(pendingOutput.size()));
+        if (!stream)
+            writeFault();
     }
     pendingOutput.clear();
 }
 
+// The file could not be created: nothing was left behind.
 void MarbekFile::outputFault() const
 {
     fatalStop(std::string("Unable to open ") + outputFileName + "\n");
+}
+
+// What was written goes before the line, so that no partial file is left
+// even where the process ends without unwinding.
+void MarbekFile::writeFault()
+{
+    discardOutput();
+    fatalStop(std::string("Unable to write ") + outputFileName + "\n");
+}
+
+// An unfinished load file is dropped, with the elements it had open: the
+// next writing starts afresh.
+void MarbekFile::discardOutput()
+{
+    if (!output || !output->isOpen())
+        return;
+    output.reset();
+    pendingOutput.clear();
+    tagStack.clear();
 }
 
 void MarbekFile::writeRootOpen(int loadCount)
@@ -204,9 +233,10 @@ void MarbekFile::writeRootOpen(int loadCount)
 
     // Named when the file was opened for writing (loadFileName).
     pendingOutput.clear();
-    output = std::make_unique<std::ofstream>(outputFileName,
-                                             std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!output->is_open())
+    // Written under a temporary name; the file takes its own name in
+    // writeRootClose, complete.
+    output = std::make_unique<OutputFile>();
+    if (!output->open(outputFileName))
         outputFault();
 
     if (binaryForm()) {
@@ -218,9 +248,9 @@ void MarbekFile::writeRootOpen(int loadCount)
         appendDecimal(pendingOutput, loadCount);
     }
     flushOutput();
-    const std::streamoff fieldPosition = output->tellp();
+    const std::streamoff fieldPosition = output->out().tellp();
     if (fieldPosition < 0)
-        outputFault();
+        writeFault();
     tagStack.emplace_front(rootTag, static_cast<double>(fieldPosition));
     // Placeholder for the count and length, written when the file is done.
     if (binaryForm())
@@ -233,12 +263,13 @@ void MarbekFile::writeRootOpen(int loadCount)
 void MarbekFile::writeRootClose()
 {
     checkCloseTag(rootTag);
-    if (openForWrite && output && output->is_open()) {
+    if (openForWrite && output && output->isOpen()) {
+        std::ofstream& stream = output->out();
         pendingOutput += "</TAVRO>";
         flushOutput();
-        const std::streamoff fileSize = output->tellp();
-        if (fileSize < 0 || !output->seekp(static_cast<std::streamoff>(tagStack.front().position)))
-            outputFault();
+        const std::streamoff fileSize = stream.tellp();
+        if (fileSize < 0 || !stream.seekp(static_cast<std::streamoff>(tagStack.front().position)))
+            writeFault();
         if (binaryForm()) {
             unsigned char field[3];
             int length = 0;
@@ -246,8 +277,8 @@ void MarbekFile::writeRootClose()
             appendWord(field, length, static_cast<int>(fileSize & 0xFFFF));
             pendingOutput.assign(reinterpret_cast<const char*>(field), static_cast<size_t>(length));
             flushOutput();
-            if (!output->seekp(0, std::ios::end))
-                outputFault();
+            if (!stream.seekp(0, std::ios::end))
+                writeFault();
         } else {
             // " fileLength=S>", blanks, a line feed: exactly the 40 bytes.
             pendingOutput = " fileLength=";
@@ -258,9 +289,9 @@ void MarbekFile::writeRootClose()
             pendingOutput += '\n';
             flushOutput();
         }
-        output->close();
-        if (output->fail())
-            outputFault();
+        // Only a file written and closed without a fault takes its name.
+        if (!output->commit())
+            writeFault();
     }
     tagStack.pop_front();
     close();

@@ -61,14 +61,10 @@ MarbekFile::MarbekFile()
     buildKeywordTables();
 }
 
-MarbekFile::~MarbekFile()
-{
-    // The encoder's writer finishes a wave file that is still open (the
-    // command-line program leaves its output open until now and relies on
-    // this to patch the file's size fields). Close it before any other
-    // member goes, whatever order the members are declared in.
-    tapeEncoder.writer.close();
-}
+// A recording or load file still being written when the object goes (a
+// fault unwinding past it) is dropped by its writer: only a finished file
+// takes its name.
+MarbekFile::~MarbekFile() = default;
 
 void MarbekFile::setName(const char* text) { copyText(name, text); }
 
@@ -121,7 +117,7 @@ int MarbekFile::open(char* fileName, const char* mode, int verbosityLevel)
 
 void MarbekFile::close()
 {
-    if (output && output->is_open()) {
+    if (output && output->isOpen()) {
         // An open LOAD first, then the root; the closers pop their entries,
         // so the front is read again before each test. Closing the root
         // closes the output and runs close once more, which then finds both
@@ -130,8 +126,8 @@ void MarbekFile::close()
             writeLoadClose();
         if (!tagStack.empty() && tagStack.front().tag == "TAVRO")
             writeRootClose();
-        if (output->is_open())
-            output->close();
+        // Only a root that was closed puts the file in place.
+        discardOutput();
     }
     if (input.is_open())
         input.close();

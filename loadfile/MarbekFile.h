@@ -28,6 +28,7 @@
 
 #include "loadfile/Load.h"
 #include "loadfile/LoadFileInput.h"
+#include "loadfile/OutputFile.h"
 #include "tape/TapeEncoder.h"
 
 class BitReader;
@@ -200,6 +201,8 @@ private:
     int loadPosition() const;
     // Writer steps that the element routines share (LoadFileWriter.cpp, HexLines.cpp).
     bool binaryForm() const { return fileFormat == 1; }
+    [[noreturn]] void writeFault();
+    void discardOutput();
     void flushOutput();
     [[noreturn]] void outputFault() const;
     bool writeBasicListing(const unsigned char* data, int programEndLimit);
@@ -212,7 +215,7 @@ private:
     double gapLengthOverride = -1.0;
     std::deque<Load> loads;
     std::ifstream input;
-    std::unique_ptr<std::ofstream> output;
+    std::unique_ptr<OutputFile> output;  // the load file being written
     std::deque<TagEntry> tagStack;
     TapeEncoder tapeEncoder;
     Load* currentLoad = nullptr;

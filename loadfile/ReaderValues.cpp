@@ -1,6 +1,7 @@
 #include "loadfile/ReaderValues.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,21 @@ bool hasHexPrefix(const char* text)
 {
     return text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hexDigit(text[2]) >= 0;
 }
+
+// Whether nothing but white space is left.
+bool onlySpaceFrom(const char* text)
+{
+    while (isSpace(*text))
+        ++text;
+    return *text == '\0';
+}
+
+const char* skipSpace(const char* text)
+{
+    while (isSpace(*text))
+        ++text;
+    return text;
+}
 }  // namespace
 
 long longValue(const char* text)
@@ -43,15 +59,45 @@ int intValue(const char* text)
     return static_cast<int>(value);
 }
 
-double realValue(const char* text)
+namespace {
+// The C locale's reading, whatever locale the process has taken: a desktop
+// program runs in the user's, where strtod would stop at the decimal point
+// of "2.500000". `end` gets where the number ends.
+double cNumber(const char* text, char** end)
 {
-    // The C locale's reading, whatever locale the process has taken: a
-    // desktop program runs in the user's, where strtod would stop at the
-    // decimal point of "2.500000".
     static const locale_t cNumbers = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
     if (cNumbers == static_cast<locale_t>(0))
-        return std::strtod(text, nullptr);
-    return strtod_l(text, nullptr, cNumbers);
+        return std::strtod(text, end);
+    return strtod_l(text, end, cNumbers);
+}
+}  // namespace
+
+double realValue(const char* text) { return cNumber(text, nullptr); }
+
+bool secondsValue(const char* text, double* seconds)
+{
+    char* end = nullptr;
+    const double value = cNumber(text, &end);
+    if (end == text || !onlySpaceFrom(end) || !std::isfinite(value) || value < 0)
+        return false;
+    *seconds = value + 0.0;  // -0 is 0
+    return true;
+}
+
+bool countValue(const char* text, long largest, long* count)
+{
+    text = skipSpace(text);
+    long value = 0;
+    int digits = 0;
+    for (; *text >= '0' && *text <= '9'; ++text, ++digits) {
+        value = value * 10 + (*text - '0');
+        if (value > largest)
+            return false;
+    }
+    if (digits == 0 || !onlySpaceFrom(text))
+        return false;
+    *count = value;
+    return true;
 }
 
 bool hexAddressValue(const char* text, int* address)
@@ -79,49 +125,39 @@ bool hexAddressValue(const char* text, int* address)
         ++digits;
     }
     // A negative address lies before every load's data area.
-    if (digits == 0 || (negative && value != 0))
+    if (digits == 0 || (negative && value != 0) || !onlySpaceFrom(text + used))
         return false;
     *address = value;
     return true;
 }
 
+namespace {
+// One or two hex digits at `text`, then only white space.
+bool oneOrTwoHexDigits(const char* text, unsigned char* byte)
+{
+    const int high = hexDigit(text[0]);
+    if (high < 0)
+        return false;
+    const int low = hexDigit(text[1]);
+    if (!onlySpaceFrom(low < 0 ? text + 1 : text + 2))
+        return false;
+    *byte = static_cast<unsigned char>(low < 0 ? high : high * 16 + low);
+    return true;
+}
+}  // namespace
+
 bool hexByteValue(const char* text, unsigned char* byte)
 {
-    while (isSpace(*text))
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') {
-        negative = *text == '-';
-        ++text;
-    }
-    if (hasHexPrefix(text))
-        text += 2;
-    // Only the low 8 bits are kept, and 256 divides every power of 16 from
-    // the second on, so the sum can be kept modulo 256 as it grows.
-    unsigned value = 0;
-    int digits = 0;
-    for (int digit; (digit = hexDigit(*text)) >= 0; ++text, ++digits)
-        value = (value * 16 + static_cast<unsigned>(digit)) & 0xFF;
-    if (digits == 0)
-        return false;
-    *byte = static_cast<unsigned char>(negative ? 0u - value : value);
-    return true;
+    return oneOrTwoHexDigits(skipSpace(text), byte);
 }
 
 bool checkSumValue(const char* text, unsigned char* sum)
 {
-    if (text[0] == '0' && text[1] == '\0') {
+    if (text[0] == '0' && onlySpaceFrom(text + 1)) {
         *sum = 0;
         return true;
     }
-    if (text[0] != '0' || text[1] != 'x')
-        return false;
-    const int high = hexDigit(text[2]);
-    if (high < 0)
-        return false;
-    const int low = hexDigit(text[3]);
-    *sum = static_cast<unsigned char>(low < 0 ? high : high * 16 + low);
-    return true;
+    return text[0] == '0' && text[1] == 'x' && oneOrTwoHexDigits(text + 2, sum);
 }
 
 char* nextToken(char*& cursor, const char* separators)

@@ -4,8 +4,10 @@
 // numbers. Attribute values are never quoted and end at a blank, a tab or
 // '>', so these see one bare word each.
 //
-// The readings that return bool refuse a value that holds no number at all;
-// the reader then stops with a line that names the value.
+// The readings that return bool refuse a value that is not wholly a number
+// of its kind (white space around it aside, which a hand-written file may
+// carry into a value); the reader then stops with a line that names the
+// value, rather than guessing what was meant.
 
 #include <string>
 
@@ -16,24 +18,32 @@
 long longValue(const char* text);
 int intValue(const char* text);
 
-// A length in seconds, as strtod reads it in the C locale (0 when there is
-// no number): the decimal point is a point whatever the process's locale.
+// A number as strtod reads it in the C locale (0 when there is no number):
+// the decimal point is a point whatever the process's locale.
 double realValue(const char* text);
+
+// A length in seconds: a finite number, 0 or more, in the C locale's form.
+// False for anything else ("abc", "-3", "1.5s", "inf").
+bool secondsValue(const char* text, double* seconds);
+
+// A count: decimal digits only, at most `largest` (a DATA length, a LINE
+// number). False for anything else, a sign included.
+bool countValue(const char* text, long largest, long* count);
 
 // A hex line's address as "%4x" reads it: leading white space, then at most
 // four characters: an optional sign and an optional "0x" or "0X", which count
-// among them, then hex digits (either case); anything after them is ignored.
-// False when no hex digit is there, and for a negative address.
+// among them, then hex digits (either case). False when no hex digit is
+// there, for a negative address, and when anything but white space follows
+// the four characters ("12345" would read as 1234).
 bool hexAddressValue(const char* text, int* address);
 
-// One byte token of a hex line: white space (a tab or a line end may stand
-// inside a token), an optional sign, an optional "0x", then hex digits of
-// any length. The byte is the low 8 bits of the number (two's complement for
-// a minus sign). False when no hex digit is there.
+// One byte token of a hex line: one or two hex digits (either case), with
+// white space around them (a tab or a line end may stand inside a token).
+// False for anything else: "0102", "1ff", "-1", "0x1f".
 bool hexByteValue(const char* text, unsigned char* byte);
 
-// A load's check sum: exactly "0", or "0x" followed by a hex digit, of which
-// the first two count (a third is ignored). False for anything else.
+// A load's check sum: exactly "0", or "0x" followed by one or two hex
+// digits. False for anything else ("0x1ff", "1f").
 bool checkSumValue(const char* text, unsigned char* sum);
 
 // Splits a text in place the way the C library's strtok does: skips

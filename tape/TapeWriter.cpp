@@ -4,7 +4,8 @@
 
 TapeWriter::TapeWriter() = default;
 
-TapeWriter::~TapeWriter() { close(); }
+// An output still open here was never finished: the wave file drops it.
+TapeWriter::~TapeWriter() = default;
 
 int TapeWriter::openOutput(const char* name, int rate, int bits, int channelCount)
 {

@@ -30,10 +30,8 @@ WavFile::WavFile() { std::memcpy(header, headerTemplate, sizeof header); }
 
 WavFile::~WavFile()
 {
-    // An output that was never closed keeps its placeholder sizes, but its
-    // bytes still reach the file, as a stream's own buffer would deliver them.
-    if (out.is_open())
-        flushOutput();
+    // An output that was never closed is no recording: its temporary file
+    // goes with `out`, and an earlier file of its name stays as it was.
     wavTimer.detach(*this);
 }
 
@@ -279,26 +277,32 @@ int WavFile::readSampleSlowly()
 
 // ---------------------------------------------------------------- writing
 
+std::string WavFile::unsupportedFormat(int rate, int bits, int channelCount)
+{
+    if (bits != 8 && bits != 16)
+        return "Only 8 and 16 bits per sample supported\n";
+    if (rate != 22050 && rate != 44100)
+        return "Only 22050 and 44100 sample rates supported\n";
+    if (channelCount != 1 && channelCount != 2)
+        return "Only 1 and 2 channel .wav files supported\n";
+    return "";
+}
+
 int WavFile::openOutput(const char* name, int rate, int bits, int channelCount)
 {
     if (mode != 0)
         fatalStop("Wav file already open for output\n");
+    // Before any file is touched: a refused format leaves the folder as it was.
+    if (const std::string refusal = unsupportedFormat(rate, bits, channelCount); !refusal.empty())
+        fatalStop(refusal);
+    if (!out.open(name))
+        fatalStop(std::string("Unable to open ") + name + "\n");
     mode = 2;
     if (!outBuffer)
         outBuffer = std::make_unique<unsigned char[]>(outCapacity);
     outUsed = 0;
     outFlushed = 0;
     outputName = name;
-    out.open(name, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        fatalStop(std::string("Unable to open ") + name + "\n");
-    // Checked only now, so a refused parameter leaves an empty file behind.
-    if (bits != 8 && bits != 16)
-        fatalStop("Only 8 and 16 bits per sample supported\n");
-    if (rate != 22050 && rate != 44100)
-        fatalStop("Only 22050 and 44100 sample rates supported\n");
-    if (channelCount != 1 && channelCount != 2)
-        fatalStop("Only 1 and 2 channel .wav files supported\n");
 
     format = 1;
     channels = channelCount;
@@ -405,17 +409,18 @@ void WavFile::writeBytes(const unsigned char* bytes, int count)
 
 bool WavFile::flushOutput()
 {
+    std::ofstream& stream = out.out();
     if (outUsed > 0)
-        out.write(reinterpret_cast<const char*>(outBuffer.get()), outUsed);
+        stream.write(reinterpret_cast<const char*>(outBuffer.get()), outUsed);
     outFlushed += outUsed;
     outUsed = 0;
-    return !out.fail();
+    return !stream.fail();
 }
 
 void WavFile::flush()
 {
     requireOutput();
-    if (!flushOutput() || !out.flush())
+    if (!flushOutput() || !out.out().flush())
         checkWritten();
 }
 
@@ -423,13 +428,22 @@ void WavFile::flush()
 // a finished one.
 void WavFile::checkWritten()
 {
-    if (out.fail())
-        fatalStop("Unable to write " + outputName + "\n");
+    if (out.out().fail())
+        writeFault();
+}
+
+// The part written so far goes before the line, so that no partial file is
+// left even where the process ends without unwinding.
+void WavFile::writeFault()
+{
+    out.discard();
+    mode = 0;
+    fatalStop("Unable to write " + outputName + "\n");
 }
 
 void WavFile::closeOutput()
 {
-    if (!out.is_open())
+    if (!out.isOpen())
         return;
     if (mode != 2) {
         std::fputs("Can not close output wav file\n", stderr);
@@ -437,16 +451,19 @@ void WavFile::closeOutput()
     }
     const auto length = static_cast<std::int64_t>(writePosition());
     flushOutput();
+    std::ofstream& stream = out.out();
     unsigned char size[4];
-    out.seekp(40);
+    stream.seekp(40);
     toLongWord(static_cast<int>(length - 44), size);
-    out.write(reinterpret_cast<const char*>(size), 4);
-    out.seekp(4);
+    stream.write(reinterpret_cast<const char*>(size), 4);
+    stream.seekp(4);
     toLongWord(static_cast<int>(length - 8), size);
-    out.write(reinterpret_cast<const char*>(size), 4);
-    out.close();
+    stream.write(reinterpret_cast<const char*>(size), 4);
+    // Only a recording written, patched and closed without a fault takes
+    // its name.
+    if (stream.fail() || !out.commit())
+        writeFault();
     mode = 0;
-    checkWritten();
 }
 
 // ---------------------------------------------------------------- the rest
@@ -456,7 +473,7 @@ bool WavFile::atEnd()
     checkOpen();
     if (mode == 1)
         return position >= fileLength;
-    return out.eof();
+    return out.out().eof();
 }
 
 void WavFile::printInfo()

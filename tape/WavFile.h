@@ -28,6 +28,8 @@
 #include <memory>
 #include <string>
 
+#include "loadfile/OutputFile.h"
+
 class WavFile {
 public:
     static constexpr int blockSize = 200000;
@@ -39,6 +41,12 @@ public:
     WavFile& operator=(const WavFile&) = delete;
 
     int openInput(const char* name);
+    // The refusal line for a recording format this writer cannot write, or
+    // an empty text for 22050 or 44100 Hz, 8 or 16 bits, 1 or 2 channels.
+    static std::string unsupportedFormat(int sampleRate, int bitsPerSample, int channels);
+    // The recording is written under a temporary name and takes its own name
+    // only in closeOutput, complete (see OutputFile); an output that is
+    // never closed leaves no file, and an earlier one of the name as it was.
     int openOutput(const char* name, int sampleRate, int bitsPerSample, int channels);
     void closeOutput();
     // Hands every value written so far to the file; one that cannot be
@@ -111,6 +119,7 @@ private:
     void appendByte(unsigned char value);
     bool flushOutput();  // false when the output could not be written
     void checkWritten();
+    [[noreturn]] void writeFault();
     void reportProgress();
     [[noreturn]] void readFault();
 
@@ -125,7 +134,7 @@ private:
     unsigned char wordBytes[2] = {};
     unsigned char longWordBytes[4] = {};
     unsigned char header[headerSize];
-    std::ofstream out;
+    OutputFile out;
     std::string outputName;
 
     // The file offsets the cached block holds, [cacheBegin, cacheEnd): empty

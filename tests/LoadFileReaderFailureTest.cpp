@@ -198,6 +198,57 @@ TEST(LoadFileReaderFailure, UnreadableValuesStopWithTheirLine)
     expectRefusals(std::begin(refusals), std::end(refusals));
 }
 
+// Mistakes in a hand-written file that would give a recording other than the
+// one written are refused with a line naming the value and the load.
+TEST(LoadFileReaderFailure, HandWrittenMistakesAreRefusedNotGuessed)
+{
+    const std::string two = markupFile(load("", "") + load(" headerLength=abc", ""));
+    const Refusal refusals[] = {
+        {"a negative leader", markupFile(load(" headerLength=-3", "")),
+         "Invalid headerLength -3 found in load 1\n"},
+        {"a leader that is no number", two, "Invalid headerLength abc found in load 2\n"},
+        {"a footer with a unit", markupFile(load(" footerLength=1.5s", "")),
+         "Invalid footerLength 1.5s found in load 1\n"},
+        {"a negative gap", markupFile(load(" gapLength=-0.5", "")),
+         "Invalid gapLength -0.5 found in load 1\n"},
+        {"a negative HEADER element", markupFile(load("", "<HEADER headerLength=-1></HEADER>")),
+         "Invalid headerLength -1 found in load 1\n"},
+        {"a FOOTER element that is no number",
+         markupFile(load("", "<FOOTER footerLength=x></FOOTER>")),
+         "Invalid footerLength x found in load 1\n"},
+        {"a line number beyond 16 bits", markupFile(basicOf(line(99999, "PRINT"))),
+         "Invalid line number 99999 found in load 1\n"},
+        {"a negative line number", markupFile(basicOf(line(-1, "PRINT"))),
+         "Invalid line number -1 found in load 1\n"},
+        {"a line number that is no number",
+         markupFile(basicOf("<LINE number=ten>PRINT</LINE>")),
+         "Invalid line number ten found in load 1\n"},
+        {"a check sum of three digits", markupFile(load(" checkSum=0x1ff", "")),
+         "Invalid checkSum 0x1ff found in load 1\n"},
+        {"a check sum with a tail", markupFile(load(" checkSum=0x5az", "")),
+         "Invalid checkSum 0x5az found in load 1\n"},
+        {"two bytes run together", markupFile(dataOf("<HEX address=0000>0102 3</HEX>")),
+         "Invalid hex byte 0102 found at address 0000 in load 1\n"},
+        {"a byte of three digits", markupFile(dataOf("<HEX address=0000>01 1ff</HEX>")),
+         "Invalid hex byte 1ff found at address 0001 in load 1\n"},
+        {"a byte with a sign", markupFile(dataOf("<HEX address=0004>-1</HEX>")),
+         "Invalid hex byte -1 found at address 0004 in load 1\n"},
+        {"a byte with 0x", markupFile(dataOf("<HEX address=0000>0x1f</HEX>")),
+         "Invalid hex byte 0x1f found at address 0000 in load 1\n"},
+        {"bytes joined by a tab", markupFile(dataOf("<HEX address=0000>01\t02</HEX>")),
+         "Invalid hex byte 01.02 found at address 0000 in load 1\n"},
+        {"an address of five digits", markupFile(dataOf("<HEX address=12345>01</HEX>")),
+         "Invalid address 12345 found in load 1\n"},
+        {"an address past the area without bytes", markupFile(dataOf("<HEX address=2000></HEX>")),
+         "Hex address 2000 beyond the data area found in load 1\n"},
+        {"a data length that is no number", markupFile(load("", "<DATA length=abc></DATA>")),
+         "Invalid data length abc found in load 1\n"},
+        {"a data length with a tail", markupFile(load("", "<DATA length=16x></DATA>")),
+         "Invalid data length 16x found in load 1\n"},
+    };
+    expectRefusals(std::begin(refusals), std::end(refusals));
+}
+
 // A source that gives its text and then fails, as a file does whose device
 // reports a read error part-way through.
 class FailingAfterText : public std::streambuf {

@@ -186,8 +186,8 @@ TEST(LoadFileReader, AcceptsWhatTheWriterNeverWrites)
         {"missing attributes read as 0, and zero lengths as their defaults",
          "<LOAD format=1 headerLength=0 footerLength=0 gapLength=0></LOAD>", 0, 1.0, 0.25, 0.0, 0,
          {}},
-        {"a third check-sum digit is ignored; an empty value reads as 0",
-         "<LOAD format=1 checkSum=0x1ff loadNumber=></LOAD>", 0, 1.0, 0.25, 0.0, 0x1F, {}},
+        {"an empty value reads as 0",
+         "<LOAD format=1 checkSum=0x1f loadNumber=></LOAD>", 0, 1.0, 0.25, 0.0, 0x1F, {}},
         {"check sum \"0\"", "<LOAD format=1 checkSum=0></LOAD>", 0, 1.0, 0.25, 0.0, 0, {}},
         {"a tab directly after a value separates",
          "<LOAD format=1\tloadNumber=3\theaderLength=4></LOAD>", 3, 4.0, 0.25, 0.0, 0, {}},
@@ -206,13 +206,13 @@ TEST(LoadFileReader, AcceptsWhatTheWriterNeverWrites)
          "<LOAD format=1><DATA length=3><HEX address=0001>3c 3e  <CHAR><>.</CHAR></HEX>"
          "<HEX address=0000>aa <CHAR><</CHAR></HEX></DATA></LOAD>",
          0, 1.0, 0.25, 0.0, 0, {0xAA, 0x3C, 0x3E}},
-        {"hex tokens split at blanks only, in either case, low byte of longer numbers",
-         "<LOAD format=1><DATA length=4><HEX address=0>\t0A 0x1f 1ff -1\n<CHAR>....</CHAR></HEX>"
+        {"hex tokens split at blanks only, in either case, white space around them",
+         "<LOAD format=1><DATA length=4><HEX address=0>\t0A 1f\t ff\n fF\n<CHAR>....</CHAR></HEX>"
          "</DATA></LOAD>",
          0, 1.0, 0.25, 0.0, 0, {0x0A, 0x1F, 0xFF, 0xFF}},
         {"an address of up to four hex digits, with or without 0x and a plus sign",
          "<LOAD format=1><DATA length=4><HEX address=0x02>01</HEX>"
-         "<HEX address=00031>02</HEX><HEX address=+0>0a</HEX></DATA></LOAD>",
+         "<HEX address=0003>02</HEX><HEX address=+0>0a</HEX></DATA></LOAD>",
          0, 1.0, 0.25, 0.0, 0, {0x0A, 0, 1, 2}},
         {"a hex text without tokens stores nothing",
          "<LOAD format=1><DATA length=2><HEX address=0000>   <CHAR></CHAR></HEX></DATA></LOAD>",

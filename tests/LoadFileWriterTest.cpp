@@ -14,8 +14,11 @@
 #include "loadfile/Error.h"
 #include "loadfile/MarbekFile.h"
 #include "loadfile/WriterText.h"
+#include "fatal/Fatal.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MarbekFileInspector.h"
 #include "tests/support/RecordingHooks.h"
+#include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -570,12 +573,57 @@ TEST_F(LoadFileWriterDeathTest, OutputThatCannotBeCreatedOrWrittenEndsTheProcess
     EXPECT_EXIT(file.writeOutput(missing), testing::ExitedWithCode(1),
                 testing::Eq("Unable to open no/such/folder/tape.tvx\n"));
 
-    if (std::filesystem::exists("/dev/full")) {
-        std::filesystem::create_symlink("/dev/full", "full.tvx");
+    // A write that fails part-way (a file-size limit, as a full disk would)
+    // names the file; the part written goes and an earlier file stays. The
+    // load is longer than the stream buffers, so the first limit stops a
+    // write in the middle, the second only the last bytes.
+    addLoad(1, Bytes(8000, 0x5A));
+    char probe[] = "probe";
+    file.writeOutput(probe);
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size("probe.tvx"));
+    std::filesystem::remove("probe.tvx");
+    writeFile("full.tvx", std::string("keep\n"));
+    for (rlim_t limit : {rlim_t{100}, size - 1}) {
         char full[] = "full";
-        EXPECT_EXIT(file.writeOutput(full), testing::ExitedWithCode(1),
-                    testing::Eq("Unable to open full.tvx\n"));
+        EXPECT_EXIT(
+            {
+                FileSizeLimit fileSize(limit);
+                file.writeOutput(full);
+            },
+            testing::ExitedWithCode(1), testing::Eq("Unable to write full.tvx\n"))
+            << limit;
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"full.tvx"});
+        EXPECT_EQ(readFile("full.tvx"), "keep\n");
     }
+}
+
+namespace {
+void unwind(const std::string& line) { throw FatalStop{line}; }
+}  // namespace
+
+// The desktop program's notifier unwinds a fault to the end of its Start:
+// a load file whose writing stops part-way leaves no file behind, an earlier
+// one of the name stays byte for byte, and the next writing starts afresh.
+TEST_F(LoadFileWriterTest, WritingThatStopsPartWayLeavesTheEarlierFile)
+{
+    writeFile("tape.tvx", std::string("keep\n"));
+    addLoad(2, helloProgram);
+    addLoad(2, {0x01, 0x02});  // a layout the markup writer cannot make plain
+    char name[] = "tape";
+    setFatalNotifier(unwind);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(file.writeOutput(name), FatalStop);
+    testing::internal::GetCapturedStderr();
+    setFatalNotifier(nullptr);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"tape.tvx"});
+    EXPECT_EQ(readFile("tape.tvx"), "keep\n");
+
+    file.getLoad(1)->setFormat(1);
+    const std::string text = writeMarkup();
+    EXPECT_NE(text.find("<LOAD format=1 loadNumber=2"), std::string::npos);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"tape.tvx"});
+    EXPECT_EQ(text.substr(0, 31), "<TAVRO format=2 loadCount=2 fil");
+    EXPECT_EQ(text.substr(text.size() - 8), "</TAVRO>");
 }
 
 }  // namespace

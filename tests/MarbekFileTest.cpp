@@ -9,6 +9,7 @@
 #include "loadfile/Error.h"
 #include "loadfile/MarbekFile.h"
 #include "tests/support/MarbekFileInspector.h"
+#include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -240,10 +241,10 @@ TEST(MarbekFile, GetLoadChecksTheIndex)
     EXPECT_THROW(file->getLoad(-1), Error::badLoadNumber);
 }
 
-TEST(MarbekFile, DestroyingTheObjectFinishesAnOpenWaveFile)
+TEST(MarbekFile, DestroyingTheObjectDropsAnUnfinishedWaveFile)
 {
-    // The command-line program leaves its recording open to the end and
-    // relies on the object's destruction to patch the size fields.
+    // writeWav closes its recording itself; one still open when the object
+    // goes (a fault unwinding past it) is no recording and leaves no file.
     ScratchFolder folder;
     {
         auto file = newFile();
@@ -252,10 +253,7 @@ TEST(MarbekFile, DestroyingTheObjectFinishesAnOpenWaveFile)
         for (int i = 0; i < 10; ++i)
             writer.writeLevel(100);
     }
-    std::vector<unsigned char> bytes = readBytes("out.wav");
-    ASSERT_EQ(bytes.size(), 54u);
-    EXPECT_EQ(longWordValue(&bytes[4]), 46);  // RIFF size: file length - 8
-    EXPECT_EQ(longWordValue(&bytes[40]), 10);  // data size
+    EXPECT_TRUE(folderEntries().empty());
 }
 
 TEST(MarbekFile, TextSettersKeepAtMost255Characters)

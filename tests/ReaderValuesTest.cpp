@@ -32,15 +32,17 @@ TEST(ReaderValues, HexAddresses)
         int address;
     };
     const Case cases[] = {
-        {"0100", true, 0x100}, {"ffFF", true, 0xFFFF}, {"12345", true, 0x1234},
-        {"1fzz", true, 0x1F},  {"0x12", true, 0x12},   {"0X0100", true, 0x01},
-        {"0x", true, 0},       {"0", true, 0},         {"zz", false, 0},
-        {"", false, 0},        {"-1", false, 0},       {" 1", true, 1},
+        {"0100", true, 0x100}, {"ffFF", true, 0xFFFF}, {"0x12", true, 0x12},
+        {"0", true, 0},        {"zz", false, 0},       {"", false, 0},
+        {"-1", false, 0},      {" 1", true, 1},        {"1f\r\n", true, 0x1F},
         // White space before it does not count among the four characters; a
         // sign does, and a minus only leaves 0 in the data area.
-        {"\n\v0100", true, 0x100}, {"+10", true, 0x10},  {"+0x12", true, 0x1},
-        {"+12345", true, 0x123},   {"-0", true, 0},      {"-0x0", true, 0},
-        {"+", false, 0},           {"-x1", false, 0},
+        {"\n\v0100", true, 0x100}, {"+10", true, 0x10},  {"-0", true, 0},
+        {"-0x0", true, 0},         {"+", false, 0},      {"-x1", false, 0},
+        // Whatever lies beyond the four characters would be dropped: such an
+        // address is refused rather than read as its first four.
+        {"12345", false, 0}, {"1fzz", false, 0},   {"0X0100", false, 0},
+        {"0x", false, 0},    {"+0x12", false, 0},  {"+12345", false, 0},
     };
     for (const Case& c : cases) {
         int address = -1;
@@ -51,7 +53,7 @@ TEST(ReaderValues, HexAddresses)
     }
 }
 
-TEST(ReaderValues, HexBytesKeepTheLowEightBits)
+TEST(ReaderValues, HexBytesAreOneOrTwoHexDigits)
 {
     struct Case {
         const char* text;
@@ -59,12 +61,14 @@ TEST(ReaderValues, HexBytesKeepTheLowEightBits)
         int byte;
     };
     const Case cases[] = {
-        {"00", true, 0x00},   {"0a", true, 0x0A},        {"FF", true, 0xFF},
-        {"1ff", true, 0xFF},  {"123456789abcdef", true, 0xEF},
-        {"0x1f", true, 0x1F}, {"-1", true, 0xFF},         {"+2", true, 0x02},
-        {"\t7\n", true, 0x07}, {"a<", true, 0x0A},
-        {"zz", false, 0},     {"\n", false, 0},           {"-", false, 0},
-        {"0x", true, 0x00},   {"x1", false, 0},
+        {"00", true, 0x00},    {"0a", true, 0x0A},   {"FF", true, 0xFF},  {"7", true, 0x07},
+        {"\t7\n", true, 0x07}, {"ab\r", true, 0xAB},
+        // Anything else would be a guess at the byte meant.
+        {"0102", false, 0},  {"1ff", false, 0}, {"123456789abcdef", false, 0},
+        {"0x1f", false, 0},  {"-1", false, 0},  {"+2", false, 0},
+        {"a<", false, 0},    {"0a\t1f", false, 0},
+        {"zz", false, 0},    {"\n", false, 0},  {"-", false, 0},
+        {"0x", false, 0},    {"x1", false, 0},  {"", false, 0},
     };
     for (const Case& c : cases) {
         unsigned char byte = 0x55;
@@ -83,15 +87,64 @@ TEST(ReaderValues, CheckSums)
         int sum;
     };
     const Case cases[] = {
-        {"0", true, 0},        {"0x0a", true, 0x0A}, {"0xA", true, 0x0A}, {"0x1ff", true, 0x1F},
-        {"0x5az", true, 0x5A}, {"00", false, 0},     {"0X1F", false, 0},  {"0x", false, 0},
-        {"0xg", false, 0},     {"1f", false, 0},     {"", false, 0},      {"0x-1", false, 0},
+        {"0", true, 0},        {"0x0a", true, 0x0A}, {"0xA", true, 0x0A}, {"0xff\n", true, 0xFF},
+        {"0x1ff", false, 0},   {"0x5az", false, 0},  {"00", false, 0},    {"0X1F", false, 0},
+        {"0x", false, 0},      {"0xg", false, 0},    {"1f", false, 0},    {"", false, 0},
+        {"0x-1", false, 0},    {"0 x", false, 0},
     };
     for (const Case& c : cases) {
         unsigned char sum = 0x55;
         EXPECT_EQ(checkSumValue(c.text, &sum), c.read) << c.text;
         if (c.read) {
             EXPECT_EQ(sum, c.sum) << c.text;
+        }
+    }
+}
+
+TEST(ReaderValues, SecondsAreFiniteNumbersOfZeroOrMore)
+{
+    struct Case {
+        const char* text;
+        bool read;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"0", true, 0},      {"1.000000", true, 1.0}, {"0.25", true, 0.25}, {"2.5\r\n", true, 2.5},
+        {"  3", true, 3.0},  {"1e2", true, 100.0},    {"-0", true, 0.0},
+        {"-3", false, 0},    {"abc", false, 0},       {"1.5s", false, 0},   {"", false, 0},
+        {"inf", false, 0},   {"nan", false, 0},       {"1e999", false, 0},  {"1,5", false, 0},
+    };
+    for (const Case& c : cases) {
+        double seconds = -1;
+        EXPECT_EQ(secondsValue(c.text, &seconds), c.read) << c.text;
+        if (c.read) {
+            EXPECT_EQ(seconds, c.seconds) << c.text;
+            EXPECT_FALSE(std::signbit(seconds)) << c.text;
+        }
+    }
+}
+
+TEST(ReaderValues, CountsAreDecimalDigitsUpToTheirLargest)
+{
+    struct Case {
+        const char* text;
+        long largest;
+        bool read;
+        long count;
+    };
+    const Case cases[] = {
+        {"0", 65535, true, 0},        {"65535", 65535, true, 65535}, {"  10", 65535, true, 10},
+        {"8192\n", 8192, true, 8192}, {"0000000000000000000000012", 8192, true, 12},
+        {"65536", 65535, false, 0},   {"99999", 65535, false, 0},    {"8193", 8192, false, 0},
+        {"-1", 8192, false, 0},       {"+1", 8192, false, 0},        {"abc", 8192, false, 0},
+        {"16x", 8192, false, 0},      {"", 8192, false, 0},          {"1.0", 8192, false, 0},
+        {"99999999999999999999999", 65535, false, 0},
+    };
+    for (const Case& c : cases) {
+        long count = -1;
+        EXPECT_EQ(countValue(c.text, c.largest, &count), c.read) << c.text;
+        if (c.read) {
+            EXPECT_EQ(count, c.count) << c.text;
         }
     }
 }

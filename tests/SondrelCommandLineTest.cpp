@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LoadFileText.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TapeSignal.h"
+#include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -178,6 +180,15 @@ TEST(SondrelCommandLine, Faults)
         {{"-vb", "in.tvx"}, "", "Invalid value b for option -v: not a whole number\n"},
         {{"-b", "99999999999", "in.tvx"}, "",
          "Invalid value 99999999999 for option -b: not a whole number\n"},
+        // Lengths below 0, which the reader would take for no override.
+        {{"-h", "-1", "in.tvx"}, "", "Invalid value -1 for option -h: a negative number of seconds\n"},
+        {{"-f-0.5", "in.tvx"}, "", "Invalid value -0.5 for option -f: a negative number of seconds\n"},
+        {{"-g", "-1e-9", "in.tvx"}, "",
+         "Invalid value -1e-9 for option -g: a negative number of seconds\n"},
+        // The recording's format, before the input is read.
+        {{"-k", "48000", "in.tvx"}, "", "Only 22050 and 44100 sample rates supported\n"},
+        {{"-b", "12", "in.tvx"}, "", "Only 8 and 16 bits per sample supported\n"},
+        {{"-c3", "in.tvx"}, "", "Only 1 and 2 channel .wav files supported\n"},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
@@ -225,16 +236,44 @@ TEST(SondrelCommandLine, SilentRunStillReportsRepairs)
     EXPECT_EQ(wavFiles(), std::vector<std::string>{"in.wav"});
 }
 
-TEST(SondrelCommandLine, UnsupportedBitsLeaveAnEmptyFile)
+// A refused run leaves an earlier recording of the output's name byte for
+// byte: refused options and formats before anything is read, and mistakes
+// in the load file before the output is opened.
+TEST(SondrelCommandLine, RefusedRunsLeaveAnEarlierRecording)
 {
-    ScratchFolder folder;
-    writeFile("in.tvx", simpleFile());
-    ProgramRun run = sondrel({"-b", "12", "in.tvx"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, banner);
-    EXPECT_EQ(run.err, "Only 8 and 16 bits per sample supported\n");
-    ASSERT_TRUE(fs::exists("in.wav"));
-    EXPECT_EQ(fs::file_size("in.wav"), 0u);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string loadFile;
+        std::string out;
+        std::string err;
+    };
+    const std::string noLeader = tavroFile({"<LOAD format=1 headerLength=-3></LOAD>"});
+    const std::string line99999 = tavroFile(
+        {"<LOAD format=1><DATA length=0><BASIC><LINE number=99999>PRINT</LINE></BASIC></DATA></LOAD>"});
+    const std::vector<Case> cases = {
+        {{"-k", "48000", "-w", "t.wav", "in.tvx"}, simpleFile(), "",
+         "Only 22050 and 44100 sample rates supported\n"},
+        {{"-b", "12", "-w", "t.wav", "in.tvx"}, simpleFile(), "",
+         "Only 8 and 16 bits per sample supported\n"},
+        {{"-c", "3", "-w", "t.wav", "in.tvx"}, simpleFile(), "",
+         "Only 1 and 2 channel .wav files supported\n"},
+        {{"-h", "-1", "-w", "t.wav", "in.tvx"}, simpleFile(), "",
+         "Invalid value -1 for option -h: a negative number of seconds\n"},
+        {{"-w", "t.wav", "in.tvx"}, noLeader, banner, "Invalid headerLength -3 found in load 1\n"},
+        {{"-w", "t", "in.tvx"}, line99999, banner, "Invalid line number 99999 found in load 1\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        writeFile("in.tvx", c.loadFile);
+        writeFile("t.wav", std::string("keep\n"));
+        ProgramRun run = sondrel(c.arguments);
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(readFile("t.wav"), "keep\n");
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"in.tvx", "t.wav"}));
+    }
 }
 
 TEST(SondrelCommandLine, EmptyLoadFileGivesAnEmptyRecording)
@@ -287,15 +326,28 @@ TEST(SondrelCommandLine, LengthOverridesReplaceElementLengthsOnly)
     EXPECT_EQ(loads[1].leader, TapeSignal::toneBits(0.02));
 }
 
+// A recording that cannot be written whole (here a file-size limit, as a
+// full disk would stop it part-way) is no success: one line names it, the
+// part written goes, and an earlier recording of the name stays.
 TEST(SondrelCommandLine, RecordingThatCannotBeWrittenIsNoSuccess)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
     ScratchFolder folder;
     writeFile("in.tvx", simpleFile());
-    std::filesystem::create_symlink("/dev/full", "full.wav");
-    ProgramRun run = sondrel({"-w", "full", "in.tvx"});
+    writeFile("full.wav", std::string("keep\n"));
+    ProgramRun run;
+    {
+        FileSizeLimit limit(1000);  // the recording takes 1640 bytes
+        run = sondrel({"-w", "full", "in.tvx"});
+    }
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Unable to write full.wav\n");
     EXPECT_EQ(run.out.find("Successfully"), std::string::npos);
+    EXPECT_EQ(readFile("full.wav"), "keep\n");
+    const std::vector<std::string> entries = {"full.wav", "in.tvx", "screen_1.txt"};
+    EXPECT_EQ(folderEntries(), entries);
+
+    // Without the limit the same run replaces it.
+    ASSERT_EQ(sondrel({"-v0", "-w", "full", "in.tvx"}).status, 0);
+    EXPECT_EQ(readBytes("full.wav").size(), 1640u);
+    EXPECT_EQ(folderEntries(), entries);
 }

@@ -6,6 +6,7 @@
 #include "tape/TapeEncoder.h"
 #include "tape/TapeWriter.h"
 #include "tape/WavTimer.h"
+#include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WavBytes.h"
 
@@ -100,6 +101,7 @@ TEST(TapeWriter, CyclesAtEveryRateWidthAndChannelCount)
             writer.writeCycle(40);  // longer than the writer keeps ready-made
             writer.writeCycle(0);
             EXPECT_EQ(writer.cycleCount, 5);
+            writer.close();
         }
         const std::vector<unsigned char> file = readBytes("out.wav");
         EXPECT_EQ(levelsOf(file, f), "LLLLLLLHHHHHHH"
@@ -141,6 +143,7 @@ TEST(TapeWriter, WriteByteSendsBitSevenFirstAndSumsRegisterForms)
         writer.writeOneBit();
         EXPECT_EQ(writer.checkSum, 0x25);
         EXPECT_EQ(writer.cycleCount, 18);
+        writer.close();
     }
     EXPECT_EQ(bitsOfFile("out.wav"), "10100101" "10000000" "01");
 }
@@ -175,6 +178,7 @@ TEST(TapeEncoder, BytePairsAreFramedLowestBitFirst)
             encoder.writeBytePair(c.mode, c.b1, c.b2);
             EXPECT_EQ(encoder.checkSum, static_cast<unsigned char>(0xA5 + c.added)) << c.mode;
             EXPECT_EQ(encoder.lastByte, c.mode == 0 ? c.b2 : c.b1);
+            encoder.writer.close();
         }
         EXPECT_EQ(bitsOfFile("out.wav"), c.bits) << c.mode;
     }
@@ -209,6 +213,7 @@ TEST(TapeEncoder, InterleavedPairsSumAndMarkByMode)
             encoder.writeInterleavedPair(c.mode, c.x, c.y);
             EXPECT_EQ(encoder.checkSum, c.added) << c.mode;
             EXPECT_EQ(encoder.previousCheckSum, c.previous) << c.mode;
+            encoder.writer.close();
         }
         EXPECT_EQ(bitsOfFile("out.wav"), "0" + c.first + "1" + c.middle + c.second + "1")
             << c.mode;
@@ -231,6 +236,7 @@ TEST(TapeEncoder, LoadBytesReadBackFromTheSamples)
         const auto checkSum = static_cast<unsigned char>(0xFF - encoder.checkSum);
         EXPECT_EQ(checkSum, 0x57);
         encoder.writeBytePair(1, checkSum, 0xFF);
+        encoder.writer.close();
     }
     EXPECT_EQ(bitsOfFile("out.wav"), "0" + tapeBits(0xA5) + "1" +                    //
                                          "0" + tapeBits(0x01) + "10" + tapeBits(0x02) + "1" +  //
@@ -253,6 +259,7 @@ TEST(TapeEncoder, LeaderLastsItsLengthAtEveryRateWidthAndChannelCount)
                 timer.attach(encoder.writer);
                 while (length.seconds > timer.currentTime())
                     encoder.writeBit(1);
+                encoder.writer.close();
             }
             EXPECT_EQ(bitsOfFile("out.wav", f), std::string(length.bits, '1'))
                 << describe(f) << " " << length.seconds << " s";
@@ -260,13 +267,25 @@ TEST(TapeEncoder, LeaderLastsItsLengthAtEveryRateWidthAndChannelCount)
     }
 }
 
-TEST(TapeEncoder, DestroyingTheEncoderClosesTheFile)
+// Only closing puts the recording in place: an encoder destroyed with its
+// output still open (a fault unwinding past it) leaves no file, and an
+// earlier one of the name as it was.
+TEST(TapeEncoder, OnlyClosingTheWriterFinishesTheFile)
 {
     ScratchFolder folder;
+    writeFile("out.wav", std::string("keep\n"));
     {
         TapeEncoder encoder;
         encoder.writer.openOutput("out.wav", 44100, 16, 2);
         encoder.writeBit(0);
+    }
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"out.wav"});
+    EXPECT_EQ(readFile("out.wav"), "keep\n");
+    {
+        TapeEncoder encoder;
+        encoder.writer.openOutput("out.wav", 44100, 16, 2);
+        encoder.writeBit(0);
+        encoder.writer.close();
     }
     const std::vector<unsigned char> file = readBytes("out.wav");
     // One 0 bit: 7 levels of 2 frames, 2 channels and 2 bytes.

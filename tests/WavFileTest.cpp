@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
@@ -10,7 +13,9 @@
 #include "loadfile/Error.h"
 #include "tape/WavFile.h"
 #include "tape/WavTimer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RecordingHooks.h"
+#include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WavBytes.h"
 
@@ -91,21 +96,74 @@ TEST(WavFileWriting, CloseOutputPatchesBothSizesOnce)
     EXPECT_EQ(bytes.back(), 0x00);
 }
 
-TEST(WavFileWriting, UnclosedOutputKeepsItsBytesWithPlaceholderSizes)
+// The recording is written beside its name, hidden, and takes the name only
+// when it is closed: an earlier file stays byte for byte until then, and for
+// good when the output is never closed.
+TEST(WavFileWriting, OnlyAClosedOutputTakesItsName)
 {
     ScratchFolder folder;
+    writeFile("out.wav", std::string("keep\n"));
     {
         WavFile wav;
         wav.openOutput("out.wav", 22050, 16, 1);
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 100000; ++i)  // more than the writer buffers
             wav.writeSample(0);
+        const std::vector<std::string> entries = folderEntries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].substr(0, 9), ".out.wav.");
+        EXPECT_EQ(entries[0].size(), 15u);  // ".out.wav." and six characters
+        EXPECT_EQ(entries[1], "out.wav");
+        EXPECT_EQ(readFile("out.wav"), "keep\n");
     }
-    std::vector<unsigned char> bytes = readBytes("out.wav");
-    ASSERT_EQ(bytes.size(), 64u);
-    EXPECT_EQ(longAt(bytes, 4), 0x80808080u);
-    EXPECT_EQ(longAt(bytes, 40), 0u);
-    EXPECT_EQ(bytes[62], 0x99);
-    EXPECT_EQ(bytes[63], 0xF9);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"out.wav"});
+    EXPECT_EQ(readFile("out.wav"), "keep\n");
+
+    WavFile wav;
+    wav.openOutput("out.wav", 22050, 16, 1);
+    wav.writeSample(0);
+    wav.closeOutput();
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"out.wav"});
+    EXPECT_EQ(readBytes("out.wav").size(), 46u);
+}
+
+// The finished file has the permissions of one the process created itself.
+TEST(WavFileWriting, FinishedFileHasTheUsualPermissions)
+{
+    ScratchFolder folder;
+    for (mode_t mask : {022, 002, 077}) {
+        const mode_t previous = umask(mask);
+        WavFile wav;
+        wav.openOutput("out.wav", 22050, 8, 1);
+        wav.closeOutput();
+        umask(previous);
+        struct stat status;
+        ASSERT_EQ(stat("out.wav", &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    }
+}
+
+// A write that fails part-way (here a file-size limit, as a full disk would)
+// ends with one line naming the recording; the part written goes, and an
+// earlier file of that name stays byte for byte.
+TEST(WavFileWritingDeathTest, AFailedWriteLeavesTheEarlierFile)
+{
+    ScratchFolder folder;
+    writeFile("out.wav", std::string("keep\n"));
+    for (bool closing : {false, true}) {
+        EXPECT_EXIT(
+            {
+                FileSizeLimit limit(1000);
+                WavFile wav;
+                wav.openOutput("out.wav", 22050, 8, 1);
+                for (int i = 0; i < (closing ? 990 : 100000); ++i)
+                    wav.writeSample(0);
+                wav.closeOutput();  // the last bytes fail only here
+            },
+            testing::ExitedWithCode(1), exactly("Unable to write out.wav\n"))
+            << closing;
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"out.wav"});
+        EXPECT_EQ(readFile("out.wav"), "keep\n");
+    }
 }
 
 TEST(WavFileWriting, LevelsBecomeBytesAtVolume95)
@@ -160,9 +218,10 @@ TEST(WavFileWriting, SilenceFillsWholeChannelValues)
     }
 }
 
-TEST(WavFileWritingDeathTest, RefusedParametersLeaveAnEmptyFile)
+TEST(WavFileWritingDeathTest, RefusedParametersLeaveTheFolderAsItWas)
 {
     ScratchFolder folder;
+    writeFile("kept.wav", std::string("keep\n"));
     const struct {
         const char* name;
         int rate, bits, channels;
@@ -171,14 +230,17 @@ TEST(WavFileWritingDeathTest, RefusedParametersLeaveAnEmptyFile)
         {"bits.wav", 22050, 12, 1, "Only 8 and 16 bits per sample supported\n"},
         {"rate.wav", 48000, 8, 1, "Only 22050 and 44100 sample rates supported\n"},
         {"channels.wav", 44100, 16, 3, "Only 1 and 2 channel .wav files supported\n"},
+        {"kept.wav", 44100, 24, 2, "Only 8 and 16 bits per sample supported\n"},
     };
     for (const auto& c : cases) {
         WavFile wav;
+        EXPECT_EQ(WavFile::unsupportedFormat(c.rate, c.bits, c.channels), c.message);
         EXPECT_EXIT(wav.openOutput(c.name, c.rate, c.bits, c.channels),
                     testing::ExitedWithCode(1), exactly(c.message));
-        ASSERT_TRUE(std::filesystem::exists(c.name)) << c.name;
-        EXPECT_EQ(std::filesystem::file_size(c.name), 0u) << c.name;
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"kept.wav"}) << c.name;
+        EXPECT_EQ(readFile("kept.wav"), "keep\n");
     }
+    EXPECT_EQ(WavFile::unsupportedFormat(44100, 16, 2), "");
 }
 
 TEST(WavFileWritingDeathTest, MisuseStopsWithItsMessage)
@@ -189,6 +251,17 @@ TEST(WavFileWritingDeathTest, MisuseStopsWithItsMessage)
                 exactly("Can not write to .wav file\n"));
     EXPECT_EXIT(closed.openOutput("no/such/folder.wav", 22050, 8, 1), testing::ExitedWithCode(1),
                 exactly("Unable to open no/such/folder.wav\n"));
+    // A name that a plain open could not write is refused the same way,
+    // though the finished file would be put in place by a rename.
+    std::filesystem::create_directory("folder.wav");
+    EXPECT_EXIT(closed.openOutput("folder.wav", 22050, 8, 1), testing::ExitedWithCode(1),
+                exactly("Unable to open folder.wav\n"));
+    if (geteuid() != 0) {
+        writeFile("locked.wav", std::string("keep\n"));
+        std::filesystem::permissions("locked.wav", std::filesystem::perms::owner_read);
+        EXPECT_EXIT(closed.openOutput("locked.wav", 22050, 8, 1), testing::ExitedWithCode(1),
+                    exactly("Unable to open locked.wav\n"));
+    }
 
     WavFile open;
     open.openOutput("out.wav", 22050, 8, 1);

@@ -579,3 +579,37 @@ TEST(SondrelEndToEnd, ExampleLoadFileBecomesItsBits)
     EXPECT_EQ(loads[0].leader, 1575);
     EXPECT_EQ(loads[0].silence, 11025);  // half a second between the loads
 }
+
+// The binary example of the README, byte for byte, and what it becomes: one
+// load of the five bytes "HELLO" and their check sum, a second of leader.
+TEST(SondrelEndToEnd, BinaryExampleBecomesItsBits)
+{
+    ScratchFolder folder;
+    fs::copy_file(fs::path(TAVRO_EXAMPLES) / "greeting.bin", "greeting.bin");
+    const Bytes documented = {
+        '<', 'T', 'A', 'V', 'R', 'O', ' ', 'f', 'o', 'r', 'm', 'a', 't', '=', '1', '>',
+        0x01, 0x6F, 0x00, 0x00, 0x00,                                 // count, length, reserved
+        '<', 'L', 'O', 'A', 'D', ' ', 'f', 'o', 'r', 'm', 'a', 't', '=', '3', '>', 0x01,
+        '<', 'H', 'E', 'A', 'D', 'E', 'R', '>', 0x01, 0x00,           // 1.00 s
+        '<', '/', 'H', 'E', 'A', 'D', 'E', 'R', '>',
+        '<', 'D', 'A', 'T', 'A', '>', 0x06, 0x00,                     // 6 bytes
+        0xC5, 0xCC, 0xCE, 0x08, 0x0C, 0x5B,                           // two interleaved halves
+        '<', '/', 'D', 'A', 'T', 'A', '>',
+        '<', 'F', 'O', 'O', 'T', 'E', 'R', '>', 0x00, 0x19,           // 0.25 s
+        '<', '/', 'F', 'O', 'O', 'T', 'E', 'R', '>',
+        '<', '/', 'L', 'O', 'A', 'D', '>', '<', '/', 'T', 'A', 'V', 'R', 'O', '>',
+    };
+    EXPECT_EQ(readBytes("greeting.bin"), documented);
+
+    ProgramRun run = runProgram(SONDREL_PROGRAM, {"-c1", "greeting.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("    Checksum e6 is OK!\n"), std::string::npos);
+
+    std::vector<TapeSignal::DecodedLoad> loads =
+        TapeSignal::decodeLoads(TapeSignal::bitsOf(readBytes("greeting.wav")));
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].bytes, (Bytes{'H', 'E', 'L', 'L', 'O', 0xE6}));
+    EXPECT_EQ(checkSumOf(Bytes{'H', 'E', 'L', 'L', 'O'}), 0xE6);
+    EXPECT_EQ(loads[0].leader, 1575);
+}
