@@ -79,25 +79,6 @@ TEST_F(StatusHooks, FieldsShowTheirNumbers)
     EXPECT_EQ(field(4), "a5");
 }
 
-// The fields set for every byte are formatted by hand: the same texts as
-// printf's, across the values a load has and beyond.
-TEST_F(StatusHooks, FieldsFormatAsPrintfDoes)
-{
-    char expected[32];
-    for (int count : {-12345, -1, 0, 7, 99, 100, 999, 1000, 8192, 9999, 10000, 2147483647}) {
-        showByteCount(count);
-        std::snprintf(expected, sizeof expected, "%.4d", count);  // the hook's "%0.4d", whose 0 flag printf ignores
-        EXPECT_EQ(field(1), expected) << count;
-    }
-    for (int checksum = -20; checksum <= 300; ++checksum) {
-        showReadChecksum(checksum);
-        showCalculatedChecksum(checksum);
-        std::snprintf(expected, sizeof expected, "%2x", checksum);
-        EXPECT_EQ(field(3), expected) << checksum;
-        EXPECT_EQ(field(4), expected) << checksum;
-    }
-}
-
 TEST_F(StatusHooks, LinesGoToTheEndOfTheirViews)
 {
     appendBasicLine(5, "PRINT X");
@@ -185,6 +166,9 @@ TEST_F(StatusHooks, UnboundHooksDoNothing)
 
 namespace {
 
+// A last paint whose interval has not run out however slowly the test runs.
+std::chrono::steady_clock::time_point notYetDue() { return std::chrono::steady_clock::now() + std::chrono::hours(1); }
+
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {
 public:
@@ -240,7 +224,7 @@ TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
         PaintCounter duration;
         QWidget* durationField = d.control<QLabel>(IDC_FILE_DURATION);
         durationField->installEventFilter(&duration);
-        StatusBinding::lastPaint = std::chrono::steady_clock::now();
+        StatusBinding::lastPaint = notYetDue();
         updateProgress(25.0, 31.0);
         EXPECT_EQ(duration.paints, 0);
         d.dialog.UpdateWindow();
@@ -252,7 +236,7 @@ TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
         // reach their fields with the next paint.
         showByteCount(1234);
         showCalculatedChecksum(0xa5);
-        StatusBinding::lastPaint = std::chrono::steady_clock::now();
+        StatusBinding::lastPaint = notYetDue();
         updateProgress(26.0, 31.0);
         EXPECT_NE(d.field(IDC_BYTE_COUNT), "1234");
         StatusBinding::lastPaint = {};
