@@ -197,11 +197,12 @@ TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
         d.start("tape.wav");  // binds the hooks to this dialog
         QApplication::processEvents();
 
-        QWidget other;
+        // Another window in front: one of the dialog's own, since the modal
+        // dialog blocks the activation of any other of the program's windows.
+        QWidget other(d.window(), Qt::Window);
         other.show();
         other.activateWindow();
-        QApplication::processEvents();
-        ASSERT_EQ(QApplication::activeWindow(), &other);
+        ASSERT_TRUE(QTest::qWaitFor([&other] { return QApplication::activeWindow() == &other; }));
         d.dialog.UpdateWindow();  // what the change of window left to paint
 
         PaintCounter window;
@@ -217,8 +218,7 @@ TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
         EXPECT_EQ(tree.paints, 0);  // unchanged, so not painted again
         EXPECT_EQ(d.progressBar()->maximum(), 30);
         EXPECT_EQ(d.field(IDC_FILE_DURATION), "30.00");
-        QApplication::processEvents();
-        EXPECT_EQ(QApplication::activeWindow(), d.window());
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return QApplication::activeWindow() == d.window(); }));
 
         // Right after a paint: the duration changes, the screen waits.
         PaintCounter duration;
