@@ -32,11 +32,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && (event->modifiers() & Qt::ControlModifier) == 0) {
+        if (!enter) {
+            QPlainTextEdit::keyPressEvent(event);
+        } else if ((event->modifiers() & Qt::ControlModifier) == 0) {
             event->ignore();
-            return;
+        } else {
+            // Qt's edit breaks the line on a plain Enter only.
+            QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, QStringLiteral("\r"));
+            QPlainTextEdit::keyPressEvent(&plain);
+            event->setAccepted(plain.isAccepted());
         }
-        QPlainTextEdit::keyPressEvent(event);
     }
 };
 

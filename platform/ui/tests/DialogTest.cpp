@@ -164,6 +164,9 @@ TEST(CDialog, EnterPressesTheDefaultButtonAndEscapeCancels)
         QTest::keyClicks(combo, "3");
         QTest::keyClick(combo, Qt::Key_Return);
         EXPECT_TRUE(d.widget()->isVisible());
+        // Ctrl+Enter breaks the line in a multi-line edit.
+        QTest::keyClick(d.controlWidget(1012), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(qobject_cast<QPlainTextEdit*>(d.controlWidget(1012))->toPlainText(), "\n");
         QTest::keyClick(d.controlWidget(1012), Qt::Key_Escape);
     });
     EXPECT_EQ(result, IDCANCEL);
