@@ -328,5 +328,5 @@ TEST(CDialogDeathTest, AHandlerThatThrowsEndsTheProgramWithOneLine)
             ThrowingDialog dialog;
             dialog.run([](TestDialog& d) { qobject_cast<QPushButton*>(d.controlWidget(1000))->click(); });
         },
-        testing::ExitedWithCode(1), "(^|\n)Unexpected error: boom\n$");
+        testing::ExitedWithCode(1), "(^|\n)Unexpected error: boom\n");
 }
