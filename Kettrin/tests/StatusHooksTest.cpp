@@ -38,14 +38,12 @@ protected:
 
     static void attach(CWnd& control, QWidget& widget) { control.attach(&widget); }
 
-    // The fields as shown: texts reach the widgets when the program next
-    // waits for events (or paints through the dialog layer). The byte count
-    // and the calculated checksum take two rounds: the hooks hand their
-    // values to the fields, then the fields show them.
+    // The fields as shown. The byte count and the calculated checksum get
+    // their texts when the program next waits for events (or the hooks
+    // paint); the others at once.
     std::string duration() const { return field(0); }
     std::string field(int index) const
     {
-        QApplication::processEvents();
         QApplication::processEvents();
         return fields[index].text().toStdString();
     }
