@@ -38,7 +38,8 @@ protected:
             event->ignore();
         } else {
             // Qt's edit breaks the line on a plain Enter only.
-            QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, QStringLiteral("\r"));
+            const Qt::KeyboardModifiers others = event->modifiers() & ~Qt::ControlModifier;
+            QKeyEvent plain(event->type(), event->key(), others, QStringLiteral("\r"));
             QPlainTextEdit::keyPressEvent(&plain);
             event->setAccepted(plain.isAccepted());
         }
