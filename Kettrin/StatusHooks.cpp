@@ -96,8 +96,7 @@ std::string formatted(const char* format, ...)
     return text;
 }
 
-// Called for every byte the decoder reads, so formatted once into a buffer
-// that holds any int.
+// Formatted into a buffer that holds any int.
 void setField(CStatic* field, const char* format, int value)
 {
     if (field == nullptr)
@@ -108,36 +107,6 @@ void setField(CStatic* field, const char* format, int value)
 }
 
 const char hexDigits[] = "0123456789abcdef";
-
-// "%2x" of a checksum (see setByteCountField).
-void setChecksumField(CStatic* field, int checksum)
-{
-    if (field == nullptr)
-        return;
-    if (checksum < 0 || checksum > 255) {
-        setField(field, "%2x", checksum);
-        return;
-    }
-    const char text[] = {checksum < 16 ? ' ' : hexDigits[checksum >> 4], hexDigits[checksum & 0x0f], '\0'};
-    field->SetWindowText(text);
-}
-
-// The byte count and the calculated checksum are set for every byte the
-// decoder reads, so the values a load has are formatted by hand: "%0.4d" of
-// 0 .. 9999 is four digits, "%2x" of 0 .. 255 one or two digits in two
-// places. Any other value goes through printf.
-void setByteCountField(CStatic* field, int count)
-{
-    if (field == nullptr)
-        return;
-    if (count < 0 || count > 9999) {
-        setField(field, "%0.4d", count);
-        return;
-    }
-    const char text[] = {static_cast<char>('0' + count / 1000), static_cast<char>('0' + count / 100 % 10),
-                         static_cast<char>('0' + count / 10 % 10), static_cast<char>('0' + count % 10), '\0'};
-    field->SetWindowText(text);
-}
 
 void keepUntilShown(PendingField& field, int value)
 {
@@ -218,11 +187,11 @@ void StatusBinding::showPendingFields()
 {
     if (pendingByteCount.pending) {
         pendingByteCount.pending = false;
-        setByteCountField(byteCountText, pendingByteCount.value);
+        setField(byteCountText, "%0.4d", pendingByteCount.value);
     }
     if (pendingChecksum.pending) {
         pendingChecksum.pending = false;
-        setChecksumField(calculatedChecksumText, pendingChecksum.value);
+        setField(calculatedChecksumText, "%2x", pendingChecksum.value);
     }
 }
 
@@ -234,7 +203,7 @@ void showByteCount(int count)
 
 void showLoadNumber(int number) { setField(loadNumberText, "%3d", number); }
 
-void showReadChecksum(int checksum) { setChecksumField(readChecksumText, checksum); }
+void showReadChecksum(int checksum) { setField(readChecksumText, "%2x", checksum); }
 
 void showCalculatedChecksum(int checksum)
 {

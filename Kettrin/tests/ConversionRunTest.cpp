@@ -113,30 +113,23 @@ TEST_F(ConversionRun, DecodesWritesTheLoadFileAndShowsTheTree)
     EXPECT_EQ(readFile("again.tvx"), twoLoadFile);
 }
 
-// A run's lines stay out of Qt's document, which costs microseconds a line:
-// the views paint them from the lines held, until the user comes to a view.
-TEST_F(ConversionRun, TheViewsHoldTheRunsLinesUntilTheUserComesToThem)
+// A run's lines are in the views' own documents when the run ends, so that
+// Qt's own widget shows, scrolls and selects them from the first click.
+TEST_F(ConversionRun, TheViewsHaveTheRunsLinesInTheirDocuments)
 {
     writeTwoLoadRecording("tape.wav");
     KettrinDlg dialog;
     runDialog(dialog, [](Driver& d) {
         d.start("tape.wav");
-        for (const int id : {IDC_BASIC_LISTING, IDC_HEX_DUMP}) {
-            const auto* view = dynamic_cast<TextView*>(d.control<QPlainTextEdit>(id));
-            ASSERT_NE(view, nullptr);
-            EXPECT_TRUE(view->holding()) << id;
-            EXPECT_TRUE(view->document()->isEmpty()) << id;
-        }
-        auto* dump = dynamic_cast<TextView*>(d.control<QPlainTextEdit>(IDC_HEX_DUMP));
-        EXPECT_EQ(dump->heldText(), "0010 01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
-                                    "0014 48 45 4c 4c 4f e6\r\n");
+        QPlainTextEdit* dump = d.control<QPlainTextEdit>(IDC_HEX_DUMP);
+        EXPECT_EQ(d.control<QPlainTextEdit>(IDC_BASIC_LISTING)->document()->toPlainText(),
+                  "010 PRINT \"HI\"\n020 GOTO 10\n");
+        EXPECT_EQ(dump->document()->toPlainText(), "0010 01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00\n"
+                                                   "0014 48 45 4c 4c 4f e6\n");
 
-        // A click on the first line: the lines in the document, the caret there.
+        // A click on the first line puts the caret there.
         const QPoint firstLine(8, static_cast<int>(dump->document()->documentMargin()) + dump->fontMetrics().height() / 2);
         QTest::mouseClick(dump->viewport(), Qt::LeftButton, {}, firstLine);
-        EXPECT_FALSE(dump->holding());
-        EXPECT_EQ(dump->toPlainText(), "0010 01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00\n"
-                                       "0014 48 45 4c 4c 4f e6\n");
         EXPECT_EQ(dump->textCursor().blockNumber(), 0);
     });
 }

@@ -28,7 +28,6 @@
 #include "Kettrin/UserMessage.h"
 #include "loadfile/ByteValues.h"
 #include "loadfile/MarbekFile.h"
-#include "platform/ui/TextView.h"
 #include "tests/support/LoadFileText.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WavBytes.h"
@@ -126,22 +125,12 @@ public:
         return widget;
     }
 
-    QPlainTextEdit* released(int id) const
-    {
-        auto* edit = control<QPlainTextEdit>(id);
-        if (auto* view = dynamic_cast<TextView*>(edit))
-            view->release();
-        return edit;
-    }
-
     QWidget* window() const { return dialog.widget(); }
     QLineEdit* fileNameEdit() const { return control<QLineEdit>(IDC_FILE_NAME); }
     QComboBox* countCombo() const { return control<QComboBox>(IDC_BASIC_LOAD_COUNT); }
     QTreeWidget* tree() const { return control<QTreeWidget>(IDC_LOAD_TREE); }
-    // The views with their lines in Qt's document, as when the user comes to
-    // them, so that Qt's own accessors see them.
-    QPlainTextEdit* listing() const { return released(IDC_BASIC_LISTING); }
-    QPlainTextEdit* hexDump() const { return released(IDC_HEX_DUMP); }
+    QPlainTextEdit* listing() const { return control<QPlainTextEdit>(IDC_BASIC_LISTING); }
+    QPlainTextEdit* hexDump() const { return control<QPlainTextEdit>(IDC_HEX_DUMP); }
     QProgressBar* progressBar() const { return control<QProgressBar>(IDC_PROGRESS); }
     std::string field(int id) const { return control<QLabel>(id)->text().toStdString(); }
     std::string listingText() const { return listing()->toPlainText().toStdString(); }

@@ -6,12 +6,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontInfo>
 #include <QMenu>
 #include <QStyle>
 
 #include "Kettrin/Kettrin.h"
 #include "Kettrin/tests/KettrinTestSupport.h"
+#include "platform/ui/tests/EqualAdvances.h"
 #include "platform/ui/tests/WhenShown.h"
 
 namespace fs = std::filesystem;
@@ -39,9 +39,10 @@ TEST(KettrinDialog, StartsEmptyWithOneBasicLoad)
         EXPECT_EQ(d.hexDumpText(), "");
         for (int id : {IDC_FILE_DURATION, IDC_BYTE_COUNT, IDC_LOAD_NUMBER, IDC_READ_CHECKSUM, IDC_CALCULATED_CHECKSUM})
             EXPECT_EQ(d.field(id), "") << id;
-        // The two views list in the fixed-pitch font, 10 pixels a line.
+        // The two views list in a font whose characters are all as wide,
+        // 10 pixels a line.
         for (QPlainTextEdit* view : {d.listing(), d.hexDump()}) {
-            EXPECT_TRUE(QFontInfo(view->font()).fixedPitch());
+            EXPECT_TRUE(hasEqualAdvances(view->font()));
             EXPECT_LE(QFontMetrics(view->font()).height(), 10);
             EXPECT_FALSE(view->isReadOnly());
             EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap);

@@ -38,14 +38,12 @@ protected:
 
     static void attach(CWnd& control, QWidget& widget) { control.attach(&widget); }
 
-    // The fields as shown: texts reach the widgets when the program next
-    // waits for events (or paints through the dialog layer). The byte count
-    // and the calculated checksum take two rounds: the hooks hand their
-    // values to the fields, then the fields show them.
+    // The fields as shown. The byte count and the calculated checksum get
+    // their texts when the program next waits for events (or the hooks
+    // paint); the others at once.
     std::string duration() const { return field(0); }
     std::string field(int index) const
     {
-        QApplication::processEvents();
         QApplication::processEvents();
         return fields[index].text().toStdString();
     }
@@ -77,25 +75,6 @@ TEST_F(StatusHooks, FieldsShowTheirNumbers)
     EXPECT_EQ(field(3), " 0");
     showCalculatedChecksum(165);
     EXPECT_EQ(field(4), "a5");
-}
-
-// The fields set for every byte are formatted by hand: the same texts as
-// printf's, across the values a load has and beyond.
-TEST_F(StatusHooks, FieldsFormatAsPrintfDoes)
-{
-    char expected[32];
-    for (int count : {-12345, -1, 0, 7, 99, 100, 999, 1000, 8192, 9999, 10000, 2147483647}) {
-        showByteCount(count);
-        std::snprintf(expected, sizeof expected, "%.4d", count);  // the hook's "%0.4d", whose 0 flag printf ignores
-        EXPECT_EQ(field(1), expected) << count;
-    }
-    for (int checksum = -20; checksum <= 300; ++checksum) {
-        showReadChecksum(checksum);
-        showCalculatedChecksum(checksum);
-        std::snprintf(expected, sizeof expected, "%2x", checksum);
-        EXPECT_EQ(field(3), expected) << checksum;
-        EXPECT_EQ(field(4), expected) << checksum;
-    }
 }
 
 TEST_F(StatusHooks, LinesGoToTheEndOfTheirViews)
@@ -216,6 +195,9 @@ TEST_F(StatusHooks, UnboundHooksDoNothing)
 
 namespace {
 
+// A last paint whose interval has not run out however slowly the test runs.
+std::chrono::steady_clock::time_point notYetDue() { return std::chrono::steady_clock::now() + std::chrono::hours(1); }
+
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {
 public:
@@ -244,11 +226,12 @@ TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
         d.start("tape.wav");  // binds the hooks to this dialog
         QApplication::processEvents();
 
-        QWidget other;
+        // Another window in front: one of the dialog's own, since the modal
+        // dialog blocks the activation of any other of the program's windows.
+        QWidget other(d.window(), Qt::Window);
         other.show();
         other.activateWindow();
-        QApplication::processEvents();
-        ASSERT_EQ(QApplication::activeWindow(), &other);
+        ASSERT_TRUE(QTest::qWaitFor([&other] { return QApplication::activeWindow() == &other; }));
         d.dialog.UpdateWindow();  // what the change of window left to paint
 
         PaintCounter window;
@@ -264,14 +247,13 @@ TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
         EXPECT_EQ(tree.paints, 0);  // unchanged, so not painted again
         EXPECT_EQ(d.progressBar()->maximum(), 30);
         EXPECT_EQ(d.field(IDC_FILE_DURATION), "30.00");
-        QApplication::processEvents();
-        EXPECT_EQ(QApplication::activeWindow(), d.window());
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return QApplication::activeWindow() == d.window(); }));
 
         // Right after a paint: the duration changes, the screen waits.
         PaintCounter duration;
         QWidget* durationField = d.control<QLabel>(IDC_FILE_DURATION);
         durationField->installEventFilter(&duration);
-        StatusBinding::lastPaint = std::chrono::steady_clock::now();
+        StatusBinding::lastPaint = notYetDue();
         updateProgress(25.0, 31.0);
         EXPECT_EQ(duration.paints, 0);
         d.dialog.UpdateWindow();
@@ -283,7 +265,7 @@ TEST(StatusHooksInARun, AcceptedReportsPaintTheDialogAtOnce)
         // reach their fields with the next paint.
         showByteCount(1234);
         showCalculatedChecksum(0xa5);
-        StatusBinding::lastPaint = std::chrono::steady_clock::now();
+        StatusBinding::lastPaint = notYetDue();
         updateProgress(26.0, 31.0);
         EXPECT_NE(d.field(IDC_BYTE_COUNT), "1234");
         StatusBinding::lastPaint = {};

@@ -9,8 +9,8 @@
 //            grab of the window is a round trip to the display server)
 //   select   choosing the last load in the tree after the run, until its
 //            8000 bytes are listed as 500 hex lines
-//   click    the user's first click into the hex view after a run: the
-//            view's 50,000 held lines go into Qt's document, once
+//   click    the user's first click into the hex view after a run (its
+//            50,000 lines), until the caret is placed and painted
 //
 // `tavro_kettrin_bench 44100` runs one format alone. Each figure is the
 // best of seven runs, since a shared machine's timings vary from run to
@@ -34,6 +34,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -48,7 +50,6 @@
 #include "Kettrin/UserMessage.h"
 #include "bench/BenchFolder.h"
 #include "bench/BenchRecording.h"
-#include "platform/ui/TextView.h"
 
 extern char** environ;
 
@@ -144,8 +145,20 @@ struct DialogTimes {
     double start = 1e9;
     double answers = 1e9;
     double select = 1e9;  // a load chosen in the tree after the run, listed
-    double click = 1e9;   // the hex view's lines into Qt's document
+    double click = 1e9;   // the first click into the hex view
 };
+
+// A click of the left button in the middle of the widget, as the window
+// system delivers it.
+void clickInto(QWidget* widget)
+{
+    const QPointF inside(widget->width() / 2, widget->height() / 2);
+    const QPointF global = widget->mapToGlobal(inside);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
 
 // Starts runs of the recording in the main dialog, as a user would, each
 // after a run without it, so that both meet the machine in the same state.
@@ -160,11 +173,12 @@ DialogTimes dialogRuns(const std::string& recording)
         }
         qobject_cast<QLineEdit*>(dialog.controlWidget(IDC_FILE_NAME))->setText(QString::fromStdString(recording));
         auto* start = qobject_cast<QPushButton*>(dialog.controlWidget(IDC_START));
-        auto* hexDump = dynamic_cast<TextView*>(dialog.controlWidget(IDC_HEX_DUMP));
+        auto* hexDump = qobject_cast<QPlainTextEdit*>(dialog.controlWidget(IDC_HEX_DUMP));
         for (int i = 0; i < runs; ++i) {
             times.bare = std::min(times.bare, bareRun(recording));
             // A user's Start on a fresh folder: no load file to ask about.
             std::filesystem::remove("kettrin.tvx");
+            start->setFocus();
             QApplication::processEvents();
             const Clock::time_point clicked = Clock::now();
             start->click();
@@ -175,8 +189,9 @@ DialogTimes dialogRuns(const std::string& recording)
             times.answers = std::min(times.answers, secondsSince(clicked));
 
             const Clock::time_point entered = Clock::now();
-            hexDump->release();
+            clickInto(hexDump->viewport());
             QApplication::processEvents();
+            window->screen()->grabWindow(window->winId(), 0, 0, 1, 1);
             times.click = std::min(times.click, secondsSince(entered));
         }
         // The last load and the first by turns, so each choice lists anew.

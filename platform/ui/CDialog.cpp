@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,9 +19,32 @@
 #include "platform/ui/FontMapping.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/TextView.h"
 
 namespace {
+
+// A multi-line edit in a dialog leaves Enter to the dialog, which presses its
+// default button; Ctrl+Enter still breaks the line.
+class DialogTextEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!enter) {
+            QPlainTextEdit::keyPressEvent(event);
+        } else if ((event->modifiers() & Qt::ControlModifier) == 0) {
+            event->ignore();
+        } else {
+            // Qt's edit breaks the line on a plain Enter only.
+            const Qt::KeyboardModifiers others = event->modifiers() & ~Qt::ControlModifier;
+            QKeyEvent plain(event->type(), event->key(), others, QStringLiteral("\r"));
+            QPlainTextEdit::keyPressEvent(&plain);
+            event->setAccepted(plain.isAccepted());
+        }
+    }
+};
 
 // The framework's rounding of a * b / c for dialog units: to the nearest.
 int mulDiv(int a, int b, int c) { return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c); }
@@ -33,7 +57,7 @@ QWidget* createEdit(const DialogControl& control, QWidget* parent)
         line->setFrame((styles & WS_BORDER) != 0);
         return line;
     }
-    auto* edit = new TextView(parent);
+    auto* edit = new DialogTextEdit(parent);
     edit->setPlainText(toQt(control.text.c_str()));
     edit->setTabChangesFocus(true);
     edit->setLineWrapMode((styles & ES_AUTOHSCROLL) != 0 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);

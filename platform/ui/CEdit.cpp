@@ -8,7 +8,6 @@
 
 #include "platform/ui/GatheredText.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/TextView.h"
 
 namespace {
 
@@ -57,15 +56,6 @@ void CEdit::SetSel(int start, int end, bool noScroll)
         start = length;
     if (end < 0 || end > length)
         end = length;
-    if (auto* view = dynamic_cast<TextView*>(edit); view != nullptr && view->holding()) {
-        // The caret at the end of held lines, or at their start with the
-        // view scrolled there; any other selection needs the document.
-        if (start == end && (start == length || (start == 0 && !noScroll))) {
-            view->setHeldCaret(start != length, noScroll);
-            return;
-        }
-        view->release();
-    }
     // The caret is at the end already, after text gathered for it; the
     // view scrolls there when the text goes in.
     if (start == length && end == length && GatheredText::pendingLength(edit) > 0)
@@ -91,15 +81,7 @@ void CEdit::ReplaceSel(const char* text, bool canUndo)
     auto* edit = qobject_cast<QPlainTextEdit*>(window);
     if (edit == nullptr)
         return;
-    // Appending, the common case of a long view filling up: held while the
-    // view shows nothing else, else gathered.
-    if (auto* view = dynamic_cast<TextView*>(edit); view != nullptr && text != nullptr && !canUndo) {
-        const bool atEnd = view->holding() ? !view->heldCaretAtStart()
-                                           : GatheredText::pendingLength(edit) == 0 && caretAloneAtEnd(*edit);
-        if (atEnd && view->hold(text))
-            return;
-        view->release();
-    }
+    // Appending, the common case of a long view filling up: gathered.
     if (text != nullptr && !canUndo && (GatheredText::pendingLength(edit) > 0 || caretAloneAtEnd(*edit)) &&
         GatheredText::append(edit, text))
         return;

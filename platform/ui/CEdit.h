@@ -17,12 +17,10 @@ public:
     // Puts text in place of the selection (or at the caret) and leaves the
     // caret after it. "\r\n" becomes a line break. Without canUndo the edit's
     // undo history is dropped, so appending to a long view costs no memory
-    // beyond its text. Text appended so (the caret alone at the end) to a
-    // view that shows nothing else is held in a line buffer and painted from
-    // it until the user comes to the view (TextView.h); else it is gathered
-    // and goes into the view when the layer next paints the window
-    // (UpdateWindow) or the program next waits for events. Either way every
-    // method of the layer sees it at once, and each line costs the same
-    // however long the view is.
+    // beyond its text. Text appended so (the caret alone at the end) is
+    // gathered and goes into the view's document in one piece when the layer
+    // next paints the window (UpdateWindow) or the program next waits for
+    // events (GatheredText.h); every method of the layer sees it at once,
+    // and each line costs the same however long the view is.
     void ReplaceSel(const char* text, bool canUndo = false);
 };

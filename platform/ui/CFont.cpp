@@ -8,12 +8,37 @@
 
 #include "platform/ui/FontMapping.h"
 
+namespace {
+
+// What a fixed-pitch font is for here: every printable ASCII character as
+// wide as every other, so that columns of text line up. (A font's pitch flag
+// is no guide: some monospaced fonts do not set it.)
+bool hasEqualAdvances(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QLatin1Char(' '));
+    for (char c = '!'; c <= '~'; ++c)
+        if (metrics.horizontalAdvance(QLatin1Char(c)) != width)
+            return false;
+    return true;
+}
+
+// The desktop's fixed-pitch family, unless its characters are not all as
+// wide; then a family that the install script provides.
+QString fixedPitchFamily()
+{
+    const QFont desktops = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return hasEqualAdvances(desktops) ? desktops.family() : QStringLiteral("DejaVu Sans Mono");
+}
+
+}  // namespace
+
 QString fontFamilyForFace(const QString& face)
 {
     if (face.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
         return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     if (face.compare(QLatin1String("Courier"), Qt::CaseInsensitive) == 0)
-        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        return fixedPitchFamily();
     return face;
 }
 
@@ -27,7 +52,7 @@ bool CFont::CreateFontIndirect(const LOGFONT* description)
     if (!face.isEmpty()) {
         const QString family = fontFamilyForFace(face);
         font.setFamily(family);
-        if (family == QFontDatabase::systemFont(QFontDatabase::FixedFont).family()) {
+        if (family == fixedPitchFamily()) {
             font.setStyleHint(QFont::TypeWriter);
             font.setFixedPitch(true);
         }

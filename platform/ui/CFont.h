@@ -6,7 +6,8 @@
 //
 // Face names of the old dialog fonts map to fonts that exist here: "MS Sans
 // Serif" to the desktop's sans-serif font, "Courier" to its fixed-pitch
-// font. Other names are looked up as they stand.
+// font, or to DejaVu Sans Mono when that font's printable ASCII characters
+// are not all as wide. Other names are looked up as they stand.
 
 #include <memory>
 

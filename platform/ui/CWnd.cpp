@@ -13,7 +13,6 @@
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/GatheredText.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/TextView.h"
 
 namespace {
 
@@ -25,17 +24,13 @@ QString withCrLf(QString text) { return text.replace(u'\n', QStringLiteral("\r\n
 
 void CWnd::SetWindowText(const char* text)
 {
-    if (auto* label = qobject_cast<QLabel*>(window)) {
-        GatheredText::setText(label, text);  // set for every byte a decoder reads
-        return;
-    }
     const QString value = toQt(text);
-    if (auto* line = qobject_cast<QLineEdit*>(window)) {
+    if (auto* label = qobject_cast<QLabel*>(window)) {
+        label->setText(value);
+    } else if (auto* line = qobject_cast<QLineEdit*>(window)) {
         line->setText(value);
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
         GatheredText::settle(edit);
-        if (auto* view = dynamic_cast<TextView*>(edit))
-            view->dropHeld();
         edit->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     } else if (auto* combo = qobject_cast<QComboBox*>(window)) {
         combo->setEditText(value);
@@ -48,18 +43,11 @@ void CWnd::GetWindowText(CString& text) const
     if (auto* line = qobject_cast<QLineEdit*>(window))
         value = line->text();
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
-        // Held lines are the whole text, as the framework gave them.
-        if (auto* view = dynamic_cast<TextView*>(edit); view != nullptr && view->holding()) {
-            text = CString(view->heldText());
-            return;
-        }
         GatheredText::settle(edit);
         value = withCrLf(edit->toPlainText());
     }
-    else if (auto* label = qobject_cast<QLabel*>(window)) {
-        const std::string* pending = GatheredText::pendingText(label);
-        value = pending != nullptr ? toQt(pending->c_str()) : label->text();
-    }
+    else if (auto* label = qobject_cast<QLabel*>(window))
+        value = label->text();
     else if (auto* combo = qobject_cast<QComboBox*>(window))
         value = combo->currentText();
     text = fromQt(value);
@@ -68,8 +56,6 @@ void CWnd::GetWindowText(CString& text) const
 int CWnd::GetWindowTextLength() const
 {
     if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {
-        if (auto* view = dynamic_cast<TextView*>(edit); view != nullptr && view->holding())
-            return view->heldLength();  // the document is empty
         // Every block ends in one separator, the last one included; each
         // separator but the last stands for a two-character line break.
         const QTextDocument* document = edit->document();
@@ -122,7 +108,6 @@ void CWnd::UpdateWindow()
     if (window == nullptr)
         return;
     GatheredText::settleWindow(window);
-    TextView::showHeldIn(window);
     // A widget that changes asks its top-level window for an update; the
     // request is delivered here instead of when events are next handled,
     // and paints the changed parts alone.

@@ -38,9 +38,7 @@ public:
 
     // The window's text: a static's text, an edit's contents, a combo box's
     // edit field; other windows have none here. Multi-line edits end their
-    // lines with "\r\n" in both directions. A static shows its new text when
-    // the window next paints (UpdateWindow) or the program next waits for
-    // events; GetWindowText has it at once.
+    // lines with "\r\n" in both directions.
     void SetWindowText(const char* text);
     void GetWindowText(CString& text) const;
     // The text's length in characters, a line break of a multi-line edit

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-
-#include "platform/ui/QtText.h"
 
 namespace {
 
@@ -38,7 +35,7 @@ int asciiLength(const char* text)
 
 }  // namespace
 
-GatheredText::GatheredText(QWidget* control) : QObject(control), control(control) { gathering().push_back(this); }
+GatheredText::GatheredText(QPlainTextEdit* edit) : QObject(edit), edit(edit) { gathering().push_back(this); }
 
 GatheredText::~GatheredText()
 {
@@ -46,24 +43,12 @@ GatheredText::~GatheredText()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-GatheredText* GatheredText::find(const QWidget* control)
+GatheredText* GatheredText::find(const QPlainTextEdit* edit)
 {
     for (GatheredText* gathered : gathering())
-        if (gathered->control == control)
+        if (gathered->edit == edit)
             return gathered;
     return nullptr;
-}
-
-GatheredText* GatheredText::findOrMake(QWidget* control)
-{
-    GatheredText* gathered = find(control);
-    if (gathered == nullptr) {
-        gathered = new GatheredText(control);
-        // Whatever else happens first, the text is in when events are
-        // handled again.
-        QTimer::singleShot(0, gathered, [gathered] { gathered->putIn(); });
-    }
-    return gathered;
 }
 
 bool GatheredText::append(QPlainTextEdit* edit, const char* text)
@@ -71,7 +56,13 @@ bool GatheredText::append(QPlainTextEdit* edit, const char* text)
     const int length = asciiLength(text);
     if (length < 0)
         return false;
-    GatheredText* gathered = findOrMake(edit);
+    GatheredText* gathered = find(edit);
+    if (gathered == nullptr) {
+        gathered = new GatheredText(edit);
+        // Whatever else happens first, the text is in when events are
+        // handled again.
+        QTimer::singleShot(0, gathered, [gathered] { gathered->putIn(); });
+    }
     gathered->text += text;
     gathered->length += length;
     return true;
@@ -83,22 +74,9 @@ int GatheredText::pendingLength(const QPlainTextEdit* edit)
     return gathered != nullptr ? gathered->length : 0;
 }
 
-void GatheredText::setText(QLabel* label, const char* text)
+void GatheredText::settle(QPlainTextEdit* edit)
 {
-    GatheredText* gathered = findOrMake(label);
-    gathered->label = text != nullptr ? text : "";
-    gathered->hasLabel = true;
-}
-
-const std::string* GatheredText::pendingText(const QLabel* label)
-{
-    const GatheredText* gathered = find(label);
-    return gathered != nullptr && gathered->hasLabel ? &gathered->label : nullptr;
-}
-
-void GatheredText::settle(QWidget* control)
-{
-    if (GatheredText* gathered = find(control))
+    if (GatheredText* gathered = find(edit))
         gathered->putIn();
 }
 
@@ -108,7 +86,7 @@ void GatheredText::settleWindow(const QWidget* widget)
     // putIn ends the entry, so the list is walked from a copy.
     const std::vector<GatheredText*> list = gathering();
     for (GatheredText* gathered : list)
-        if (gathered->control != nullptr && gathered->control->window() == window)
+        if (gathered->edit != nullptr && gathered->edit->window() == window)
             gathered->putIn();
 }
 
@@ -116,7 +94,6 @@ void GatheredText::putIn()
 {
     // Gone from the list at once, so what the edit does now cannot find it.
     gathering().erase(std::remove(gathering().begin(), gathering().end(), this), gathering().end());
-    auto* edit = qobject_cast<QPlainTextEdit*>(control);
     if (edit != nullptr && !text.empty()) {
         QTextDocument* document = edit->document();
         const bool undo = document->isUndoRedoEnabled();
@@ -128,10 +105,7 @@ void GatheredText::putIn()
         edit->setTextCursor(cursor);  // and scrolls to it
         document->setUndoRedoEnabled(undo);
     }
-    if (auto* static_ = qobject_cast<QLabel*>(control); static_ != nullptr && hasLabel)
-        static_->setText(toQt(label.c_str()));
     text.clear();
     length = 0;
-    hasLabel = false;
     deleteLater();
 }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +10,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "platform/ui/tests/EqualAdvances.h"
 #include "platform/ui/tests/TestDialog.h"
 
 TEST(CWnd, WindowTextsOfEachKind)
@@ -257,7 +257,7 @@ TEST(CTreeCtrl, InsertsWalksAndNotifies)
         EXPECT_EQ(*later, "selected 1023 ");
 }
 
-TEST(CFont, CourierIsAFixedPitchFontOfTheAskedCellHeight)
+TEST(CFont, CourierHasEqualAdvancesAndTheAskedCellHeight)
 {
     CFont unmade;
     EXPECT_EQ(unmade.font(), nullptr);
@@ -268,7 +268,7 @@ TEST(CFont, CourierIsAFixedPitchFontOfTheAskedCellHeight)
     CFont courier;
     ASSERT_TRUE(courier.CreateFontIndirect(&description));
     ASSERT_NE(courier.font(), nullptr);
-    EXPECT_TRUE(QFontInfo(*courier.font()).fixedPitch());
+    EXPECT_TRUE(hasEqualAdvances(*courier.font()));
     EXPECT_LE(QFontMetrics(*courier.font()).height(), 10);
     EXPECT_GE(QFontMetrics(*courier.font()).height(), 8);
 

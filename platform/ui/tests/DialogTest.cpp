@@ -164,6 +164,9 @@ TEST(CDialog, EnterPressesTheDefaultButtonAndEscapeCancels)
         QTest::keyClicks(combo, "3");
         QTest::keyClick(combo, Qt::Key_Return);
         EXPECT_TRUE(d.widget()->isVisible());
+        // Ctrl+Enter breaks the line in a multi-line edit.
+        QTest::keyClick(d.controlWidget(1012), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(qobject_cast<QPlainTextEdit*>(d.controlWidget(1012))->toPlainText(), "\n");
         QTest::keyClick(d.controlWidget(1012), Qt::Key_Escape);
     });
     EXPECT_EQ(result, IDCANCEL);
@@ -308,7 +311,8 @@ TEST(CDialog, ScreenshotOfAFilledDialog)
 }
 
 // Qt's event delivery must never be unwound by an exception: one that escapes
-// a handler ends the program with one line and status 1.
+// a handler ends the program with one line and status 1. (Qt may have
+// written lines of its own before it, such as a window system's warnings.)
 TEST(CDialogDeathTest, AHandlerThatThrowsEndsTheProgramWithOneLine)
 {
     class ThrowingDialog : public TestDialog {
@@ -324,5 +328,5 @@ TEST(CDialogDeathTest, AHandlerThatThrowsEndsTheProgramWithOneLine)
             ThrowingDialog dialog;
             dialog.run([](TestDialog& d) { qobject_cast<QPushButton*>(d.controlWidget(1000))->click(); });
         },
-        testing::ExitedWithCode(1), "^Unexpected error: boom\n");
+        testing::ExitedWithCode(1), "(^|\n)Unexpected error: boom\n");
 }
