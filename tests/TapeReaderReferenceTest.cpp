@@ -671,6 +671,72 @@ TEST(TapeReaderReference, FastPathsFollowThePlainRules)
     compareOn(recordings[0], 3);
 }
 
+// The raw values at which the level changes, at both widths, against every
+// crossing level the scale allows and those just past it: a ramp up and down
+// through each value beside a change of level is measured as the model
+// measures it, half cycle by half cycle, to the end of the file.
+TEST(TapeReaderReference, EveryLevelSplitsTheRawValuesAsThePlainRules)
+{
+    ScratchFolder folder;
+    for (int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        std::vector<unsigned char> one = waveHeader(22050, bits, 1, 2);
+        one.resize(46);
+        PlainReader probe(one);
+        auto levelOf = [&](int raw) {
+            probe.file[44] = static_cast<unsigned char>(raw & 0xFF);
+            probe.file[45] = static_cast<unsigned char>(raw >> 8 & 0xFF);
+            probe.position = 44;
+            return probe.readSample();
+        };
+        const int lowest = bits == 8 ? 0 : -32768;
+        const int highest = bits == 8 ? 255 : 32767;
+        std::vector<int> ramp = {lowest};  // raw values
+        for (int raw = lowest + 1; raw <= highest; ++raw)
+            if (bits == 8 || levelOf(raw) != levelOf(raw - 1))
+                ramp.insert(ramp.end(), {raw - 1, raw, std::min(raw + 1, highest)});
+        ramp.push_back(highest);
+        std::vector<unsigned char> data;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int> way = ramp;
+            if (pass == 1)
+                std::reverse(way.begin(), way.end());
+            for (int raw : way) {
+                data.push_back(static_cast<unsigned char>(raw & 0xFF));
+                if (bits == 16)
+                    data.push_back(static_cast<unsigned char>(raw >> 8 & 0xFF));
+            }
+        }
+        std::vector<unsigned char> bytes =
+            waveHeader(22050, bits, 1, static_cast<std::uint32_t>(data.size()));
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        writeFile("ramp.wav", bytes);
+
+        for (int level = -102; level <= 102; ++level) {
+            SCOPED_TRACE(level);
+            CycleReader real;
+            real.open("ramp.wav", 0, 0);
+            PlainReader plain(bytes);
+            real.level = plain.level = level;
+            real.wav.position = plain.position = 44;
+            int realLength = 0;
+            int plainLength = 0;
+            Outcome outcome;
+            do {
+                outcome = run([&] { return static_cast<int>(real.halfCycleLength(false)); },
+                              realLength);
+                ASSERT_EQ(outcome, run([&] { return plain.halfCycleLength(false); }, plainLength));
+                if (outcome == value) {
+                    ASSERT_EQ(realLength, plainLength);
+                }
+                ASSERT_EQ(real.wav.position, plain.position);
+                ASSERT_EQ(real.previousSample, plain.state.previousSample);
+                ASSERT_EQ(real.halfCycleCount, plain.state.halfCycleCount);
+            } while (outcome == value);
+        }
+    }
+}
+
 // Whole decodings: every load to the last bit of its lengths, and every
 // status report in order, as the model gives them.
 TEST(TapeReaderReference, DecoderFollowsThePlainSteps)
