@@ -209,7 +209,7 @@ inline bool CycleReader::scanCursor(Cursor& cursor, std::int64_t& count)
 }
 
 template <int width>
-std::int64_t CycleReader::nextHalfCycle(bool check, Cursor& cursor)
+inline std::int64_t CycleReader::nextHalfCycle(bool check, Cursor& cursor)
 {
     const int first = cursor.taken;
     std::int64_t count = halfCycleCount;

@@ -103,7 +103,7 @@ private:
     [[gnu::always_inline]] bool scanCursor(Cursor& cursor, std::int64_t& count);
     // A half cycle as halfCycleLength reads it, through the cursor.
     template <int width>
-    std::int64_t nextHalfCycle(bool check, Cursor& cursor);
+    [[gnu::always_inline]] std::int64_t nextHalfCycle(bool check, Cursor& cursor);
     // The scan through the file, block after block, with the state in the
     // members and `count` whenever the file is read.
     void scanOnwards(std::int64_t& count, int minimum);
