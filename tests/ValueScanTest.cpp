@@ -32,7 +32,9 @@ void compareOnBands(const std::vector<std::pair<int, int>>& bands, unsigned seed
     std::mt19937 random(seed);
     const int lowest = width == 1 ? 0 : -32768;
     const int highest = width == 1 ? 255 : 32767;
-    for (const auto& [lo, hi] : bands) {
+    for (const auto& bounds : bands) {
+        const int lo = bounds.first;
+        const int hi = bounds.second;
         SCOPED_TRACE(std::to_string(lo) + " .. " + std::to_string(hi));
         const ValueScan::Band<width> band(lo, hi);
         // Runs inside the band broken by single values outside it (just
