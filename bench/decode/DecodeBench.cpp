@@ -178,6 +178,11 @@ int main(int argc, char** argv)
                 int loads = 0;
                 long peakKiB = 0;
                 bool soxFailed = !haveSox;
+                // One untimed run of each first, so that neither is timed
+                // while the file just written still settles.
+                runChild({self, "decode", name}, true);
+                if (haveSox)
+                    runChild({"sox", name, "-t", "raw", "/dev/null"}, false);
                 for (int i = 0; i < runs; ++i) {
                     const ChildRun decoded = runChild({self, "decode", name}, true);
                     if (!decoded.ok ||
