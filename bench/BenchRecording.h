@@ -11,8 +11,8 @@
 #include "loadfile/MarbekFile.h"
 #include "tests/support/MarbekFileInspector.h"
 
-inline void writeBenchRecording(const std::string& name, int loads, int loadBytes, int rate, int bits,
-                                int channels, double gapSeconds = 1.0)
+inline void writeBenchRecording(const std::string& name, int loads, int loadBytes, int rate,
+                                int bits, int channels, double gapSeconds = 1.0)
 {
     auto file = std::make_unique<MarbekFile>();
     std::mt19937 random(2024);

@@ -264,9 +264,9 @@ void CycleReader::scanOnwards(std::int64_t& count, int minimum)
         // A value that is not whole in the cache: one plain step, which
         // loads the block that holds it.
         const int sample = wav.readSample();
-        const bool ended = isCrossing(cursor.side, sideOf(sample, crossingLevel)) && count >= minimum;
+        const bool crossing = isCrossing(cursor.side, sideOf(sample, crossingLevel));
         previousSample = sample;
-        if (ended)
+        if (crossing && count >= minimum)
             return;
         ++count;
     }

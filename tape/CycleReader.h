@@ -19,6 +19,13 @@
 // so every decoding, the first of a process or a later one, measures the
 // recording from the same start and finds the same loads in it.
 //
+// A half cycle is found by comparing the file's raw values, sixteen bytes at
+// a time, with the band of raw values on the side of the level that the last
+// sample lies on; a cursor keeps the scan's place in the cached values for
+// all the half cycles of one read (a bit, a byte), so the work per half cycle
+// is a few instructions. What it finds is what reading the values one by one
+// by the rules above finds.
+//
 // Half-cycle lengths are 64-bit counts of samples: a silence in a recording
 // of 8-bit values may be longer than 2^31 samples (a wave file's data runs to
 // 4 GiB), and it is measured as one half cycle.
@@ -89,8 +96,8 @@ private:
         int taken = 0;
         double begin = 0;  // the read position of values[0]
         int side = 0;
-        int minimum = 0;                 // the shortest half cycle a crossing ends
-        std::int64_t longest = 0;        // the longest checked half cycle
+        int minimum = 0;           // the shortest half cycle a crossing ends
+        std::int64_t longest = 0;  // the longest checked half cycle
     };
     Cursor openCursor(int minimum);
     // Hands the read position and the last sample back to the members.
@@ -99,6 +106,8 @@ private:
     // Scans the cursor's values on to a crossing while `count` is at least
     // the minimum, adding 1 to count for every other value; true when one
     // ended the scan, false when the cursor's values ran out first.
+    // Both are inlined into the loops that read half cycles, so that the
+    // cursor stays in registers from one half cycle to the next.
     template <int width>
     [[gnu::always_inline]] bool scanCursor(Cursor& cursor, std::int64_t& count);
     // A half cycle as halfCycleLength reads it, through the cursor.

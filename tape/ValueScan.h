@@ -49,7 +49,10 @@ struct Band {
           spans(Vector{} + span)
     {
     }
-    bool holds(int raw) const { return !empty && static_cast<Raw>(static_cast<Raw>(raw) - first) <= span; }
+    bool holds(int raw) const
+    {
+        return !empty && static_cast<Raw>(static_cast<Raw>(raw) - first) <= span;
+    }
 
     bool empty = true;
     Raw first = 0;

@@ -442,7 +442,9 @@ TEST(TapeDecoderSequence, EveryDecodingStartsAfresh)
         for (int i = 0; i < file->getLoadCount(); ++i) {
             const Load& load = *file->getLoad(i);
             char line[200];
-            std::snprintf(line, sizeof line, "load %d format %d bytes %d sums %02x %02x lengths %.17g %.17g %.17g data ",
+            std::snprintf(line, sizeof line,
+                          "load %d format %d bytes %d sums %02x %02x lengths %.17g %.17g %.17g "
+                          "data ",
                           load.getLoadNumber(), load.getFormat(), load.getByteCount(),
                           load.getCheckSum(), load.getReadCheckSum(), load.getHeaderLength(),
                           load.getFooterLength(), load.getGapLength());
@@ -480,8 +482,8 @@ TEST(TapeDecoderSequence, EveryDecodingStartsAfresh)
         alone[name] = decoded(name);
     for (const char* name : recordings) {
         const std::string& text = alone[name];
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), name == std::string("held.wav") ? 1 : 2)
-            << name;
+        const int loads = name == std::string("held.wav") ? 1 : 2;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), loads) << name;
     }
     const std::pair<const char*, const char*> pairs[] = {
         {"hello.wav", "short-leader.wav"},        {"short-leader.wav", "hello.wav"},

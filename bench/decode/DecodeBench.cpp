@@ -166,8 +166,9 @@ int main(int argc, char** argv)
         for (const Kind& kind : kinds) {
             for (double minutes : {5.0, 25.0}) {
                 const std::string name = (benchFolder() / "decode.wav").string();
-                writeBenchRecording(name, static_cast<int>(minutes * 60 / kind.secondsPerLoad + 0.5),
-                                    kind.loadBytes, f.rate, f.bits, f.channels, kind.gapSeconds);
+                const int written = static_cast<int>(minutes * 60 / kind.secondsPerLoad + 0.5);
+                writeBenchRecording(name, written, kind.loadBytes, f.rate, f.bits, f.channels,
+                                    kind.gapSeconds);
                 const double audio = (static_cast<double>(std::filesystem::file_size(name)) - 44) /
                                      (f.rate * f.bits / 8 * f.channels);
                 char label[64];
@@ -205,8 +206,8 @@ int main(int argc, char** argv)
                 if (soxFailed)
                     std::printf("%9s %6s %9s", haveSox ? "failed" : "-", "-", "-");
                 else
-                    std::printf("%9.3f %6.2f %9.2f", median(soxWall), decodeSeconds / median(soxWall),
-                                median(decodeCpu) / median(soxCpu));
+                    std::printf("%9.3f %6.2f %9.2f", median(soxWall),
+                                decodeSeconds / median(soxWall), median(decodeCpu) / median(soxCpu));
                 std::printf(" %9ld\n", peakKiB);
                 std::fflush(stdout);
                 std::filesystem::remove(name);
