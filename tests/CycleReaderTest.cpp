@@ -254,9 +254,8 @@ TEST_F(CycleReaderTest, EveryReaderStartsMeasuringFromZero)
     EXPECT_EQ(next.halfCycleLength(false), 2);
 }
 
-// A fresh process, not a reset one: the check runs in a process of its own
-// that starts this test binary anew, so the shared state is what a program
-// starts with.
+// The first reader of a fresh process: the check runs in a process of its
+// own that starts this test binary anew, as a program starts.
 TEST(CycleReaderFreshProcess, StartsMeasuringFromZero)
 {
     const std::string style = GTEST_FLAG_GET(death_test_style);
