@@ -134,5 +134,5 @@ private:
     int firstAbove = 0;
     int crossingLevel = 0;  // `level` as an int, within -101 .. 101
     double boundsLevel = 0;
-    int boundsBits = 0;  // 0 until found
+    int boundsBits = -1;  // none found yet
 };
