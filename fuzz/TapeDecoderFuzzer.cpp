@@ -16,8 +16,6 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "loadfile/MarbekFile.h"
-#include "tape/CycleReader.h"
-#include "tests/support/MeasuringState.h"
 #include "tests/support/WavBytes.h"
 
 namespace {
@@ -42,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.insert(file.end(), data + 1, data + size);
     const std::string name = writeInputFile(file.data(), file.size(), "recording.wav");
 
-    resetMeasuringState();
     throwOnFatalStop();
     auto decoder = std::make_unique<MarbekFile>();
     decoder->setFileFormat(choice & 16 ? 1 : 2);

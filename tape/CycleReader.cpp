@@ -1,15 +1,10 @@
 #include "tape/CycleReader.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 
 #include "loadfile/Error.h"
-
-int CycleReader::previousSample = 0;
-std::int64_t CycleReader::halfCycleCount = 0;
-std::int64_t CycleReader::averageRing[CycleReader::averageSize] = {};
-int CycleReader::averageNext = 0;
-int CycleReader::averageCount = 0;
-double CycleReader::averageSum = 0;
+#include "tape/ValueScan.h"
 
 namespace {
 // Which side of the level a sample lies on: -1 below, 0 on it, +1 above.
@@ -25,33 +20,6 @@ inline int sideOf(int sample, int level) { return (sample > level) - (sample < l
 // A sample equal to the level is never a crossing by itself; the first
 // sample after it that differs from the level always is.
 inline bool isCrossing(int previousSide, int side) { return side != 0 && side != previousSide; }
-
-// Samples after which a half cycle is surely no part of a bit.
-constexpr std::int64_t longHalfCycle = 1024;
-
-// How many values from index `from` on, before `end`, equal the value at
-// from - 1 (`from` is at least 1); values are `width` bytes (1 or 2). Eight
-// bytes are compared at a time, 8 being a multiple of either width.
-int equalRun(const unsigned char* values, int from, int end, int width)
-{
-    const unsigned char* last = values + (from - 1) * width;
-    unsigned char repeated[8];
-    for (int i = 0; i < 8; ++i)
-        repeated[i] = last[i % width];
-    std::uint64_t pattern;
-    std::memcpy(&pattern, repeated, 8);
-    const unsigned char* first = values + from * width;
-    const unsigned char* p = first;
-    const unsigned char* stop = values + end * width;
-    for (std::uint64_t word; stop - p >= 8; p += 8) {
-        std::memcpy(&word, p, 8);
-        if (word != pattern)
-            break;
-    }
-    while (p < stop && std::memcmp(p, last, static_cast<std::size_t>(width)) == 0)
-        p += width;
-    return static_cast<int>((p - first) / width);
-}
 }  // namespace
 
 int CycleReader::open(const char* name, int shortestHalfCycle, int verbosity)
@@ -72,113 +40,236 @@ bool CycleReader::crossed()
     return crossing;
 }
 
+int CycleReader::shortestHalfCycle() const
+{
+    // A crossing seen fewer than this many samples into a half cycle is
+    // noise on the edge, not the end of the half cycle.
+    return minHalfCycle != 0 ? minHalfCycle : zeroBitLength / 3;
+}
+
 std::int64_t CycleReader::halfCycleLength(bool check)
 {
-    const double start = wav.position;
-    // A crossing seen fewer than `minimum` samples into a half cycle is noise
-    // on the edge, not the end of the half cycle.
-    const int minimum = minHalfCycle != 0 ? minHalfCycle : zeroBitLength / 3;
-    std::int64_t count = halfCycleCount;
-    try {
-        scanToCrossing(count, minimum);
-    } catch (...) {
-        halfCycleCount = count;
-        throw;
-    }
-    halfCycleCount = count;
-
-    if (check && oneBitLength > 0 && count > oneBitLength + zeroBitLength) {
-        // Silence or a dropout: let the caller start again where it began.
-        // The count stays, so checked reads keep failing until an unchecked
-        // one takes the whole stretch as one half cycle.
-        wav.position = start;
-        throw Error::badWavLength();
-    }
-    // The sample that showed the crossing is the next half cycle's first.
-    halfCycleCount = 1;
-    return count;
+    return wav.bitsPerSample == 8 ? halfCycleLengthOf<1>(check) : halfCycleLengthOf<2>(check);
 }
 
-void CycleReader::skipToCrossing(int minimum)
+template <int width>
+std::int64_t CycleReader::halfCycleLengthOf(bool check)
 {
-    std::int64_t skipped = 0;
-    scanToCrossing(skipped, minimum);
-}
-
-void CycleReader::scanToCrossing(std::int64_t& counted, int minimum)
-{
-    // The loop runs once per sample: it keeps the shared state in locals and
-    // hands it back on every way out, the end of the recording included.
-    // Values already in the wave file's cache are scanned in place.
-    const int crossingLevel = levelAsInt(level);
-    int previous = previousSample;
-    int previousSide = sideOf(previous, crossingLevel);
-    std::int64_t count = counted;
-    // Takes one sample; true when it ends the scan.
-    auto ends = [&](int sample) {
-        previous = sample;
-        const int side = sideOf(sample, crossingLevel);
-        const bool crossing = isCrossing(previousSide, side);
-        previousSide = side;
-        if (crossing && count >= minimum)
-            return true;
-        ++count;
-        return false;
-    };
-    // Scans `available` cached values of `width` bytes; returns how many it
-    // took, the one that ended the scan included. Until the count reaches
-    // longHalfCycle every value is looked at (no bit's half cycle is that
-    // long). Beyond it the half cycle is silence, a dropout or a clipped
-    // stretch: a run of values equal to the last one lies on its side of the
-    // level, so the run is counted whole instead of value by value.
-    auto scanCached = [&](const unsigned char* values, int available, int width,
-                          auto levelAt, bool& ended) {
-        int taken = 0;
-        const std::int64_t plain = longHalfCycle - count;
-        const int plainEnd =
-            plain <= 0 ? 0 : plain < available ? static_cast<int>(plain) : available;
-        while (taken < plainEnd)
-            if ((ended = ends(levelAt(values, taken++))))
-                return taken;
-        while (taken < available) {
-            if ((ended = ends(levelAt(values, taken++))))
-                return taken;
-            const int run = equalRun(values, taken, available, width);
-            count += run;
-            taken += run;
-        }
-        return taken;
-    };
-    auto byteLevel = [this](const unsigned char* values, int i) { return wav.levelOf(values[i]); };
-    auto wordLevel = [](const unsigned char* values, int i) {
-        return levelOfWord(values[2 * i], values[2 * i + 1]);
-    };
-    try {
-        for (bool ended = false; !ended;) {
-            int available = 0;
-            const unsigned char* values = wav.cachedValues(available);
-            if (available == 0) {
-                ended = ends(wav.readSample());
-                continue;
-            }
-            if (wav.bitsPerSample == 8)
-                wav.position += scanCached(values, available, 1, byteLevel, ended);
-            else
-                wav.position += 2.0 * scanCached(values, available, 2, wordLevel, ended);
-        }
-    } catch (...) {
-        previousSample = previous;
-        counted = count;
-        throw;
-    }
-    previousSample = previous;
-    counted = count;
+    Cursor cursor = openCursor(shortestHalfCycle());
+    const std::int64_t length = nextHalfCycle<width>(check, cursor);
+    closeCursor<width>(cursor);
+    return length;
 }
 
 std::int64_t CycleReader::cycleLength()
 {
     const std::int64_t first = halfCycleLength(true);
     return first + halfCycleLength(true);
+}
+
+unsigned char CycleReader::readBits(int count)
+{
+    return wav.bitsPerSample == 8 ? readBitsOf<1>(count) : readBitsOf<2>(count);
+}
+
+template <int width>
+unsigned char CycleReader::readBitsOf(int count)
+{
+    // Every cycle is two checked half cycles, read through one cursor.
+    Cursor cursor = openCursor(shortestHalfCycle());
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t first = nextHalfCycle<width>(true, cursor);
+        const std::int64_t cycle = first + nextHalfCycle<width>(true, cursor);
+        const int bit = cycle < bitThreshold ? 0 : 1;
+        bitRegister = static_cast<unsigned char>(bitRegister << 1 | bit);
+    }
+    closeCursor<width>(cursor);
+    return bitRegister;
+}
+
+unsigned char CycleReader::readBit()
+{
+    bitRegister = 0;
+    return readBits(1);
+}
+
+void CycleReader::skipToCrossing(int minimum)
+{
+    std::int64_t skipped = 0;
+    scanOnwards(skipped, minimum);
+}
+
+// ------------------------------------------------------------ the scan
+
+void CycleReader::findSideBounds()
+{
+    // Levels grow with the raw value, so each side is one band of raw
+    // values: the first raw value at or above the level and the first above
+    // it are found by halving.
+    const int width = wav.bitsPerSample == 8 ? 1 : 2;
+    const int crossing = levelAsInt(level);
+    const int lowest = width == 1 ? 0 : -32768;
+    const int beyond = width == 1 ? 256 : 32768;
+    auto levelOfRaw = [&](int raw) {
+        return width == 1 ? wav.levelOf(static_cast<unsigned char>(raw))
+                          : levelOfWord(static_cast<unsigned char>(raw & 0xFF),
+                                        static_cast<unsigned char>(raw >> 8 & 0xFF));
+    };
+    auto firstWhere = [&](auto holds) {
+        int low = lowest;
+        int high = beyond;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (holds(levelOfRaw(middle)))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    firstOnLevel = firstWhere([&](int sample) { return sample >= crossing; });
+    firstAbove = firstWhere([&](int sample) { return sample > crossing; });
+    const int bounds[3][2] = {
+        {lowest, firstOnLevel - 1}, {firstOnLevel, firstAbove - 1}, {firstAbove, beyond - 1}};
+    for (int side = 0; side < 3; ++side) {
+        byteBands[side] = {bounds[side][0], bounds[side][1]};
+        wordBands[side] = {bounds[side][0], bounds[side][1]};
+    }
+    crossingLevel = crossing;
+    boundsLevel = level;
+    boundsBits = wav.bitsPerSample;
+}
+
+CycleReader::Cursor CycleReader::openCursor(int minimum)
+{
+    if (level != boundsLevel || wav.bitsPerSample != boundsBits)
+        findSideBounds();
+    Cursor cursor;
+    cursor.values = wav.cachedValues(cursor.available);
+    if (cursor.available == 0)
+        cursor.values = nullptr;  // half a 16-bit value may be cached, but no whole one
+    cursor.begin = wav.position;
+    cursor.side = sideOf(previousSample, crossingLevel);
+    cursor.minimum = minimum;
+    cursor.longest = oneBitLength > 0 ? oneBitLength + zeroBitLength : INT64_MAX;
+    return cursor;
+}
+
+template <int width>
+void CycleReader::closeCursor(const Cursor& cursor)
+{
+    wav.position = cursor.begin + static_cast<double>(cursor.taken) * width;
+    if (cursor.taken > 0) {
+        const unsigned char* last = cursor.values + (cursor.taken - 1) * width;
+        previousSample = width == 1 ? wav.levelOf(last[0]) : levelOfWord(last[0], last[1]);
+    }
+}
+
+template <int width>
+inline bool CycleReader::scanCursor(Cursor& cursor, std::int64_t& count)
+{
+    auto sideOfRaw = [this](int raw) { return raw < firstOnLevel ? -1 : raw < firstAbove ? 0 : 1; };
+    const unsigned char* values = cursor.values;
+    const int available = cursor.available;
+    int taken = cursor.taken;
+    int side = cursor.side;
+    if (count < cursor.minimum && taken < available) {
+        // Too early in the half cycle for a crossing to end it: these values
+        // only move the side on.
+        const int skipped =
+            static_cast<int>(std::min<std::int64_t>(cursor.minimum - count, available - taken));
+        taken += skipped;
+        count += skipped;
+        side = sideOfRaw(ValueScan::rawValue<width>(values, taken - 1));
+    }
+    for (;;) {
+        // Every value on the side of the one before it adds to the count; the
+        // first that is not either crosses or lies on the level, and from
+        // one on the level any value off it crosses.
+        int at;
+        if constexpr (width == 1)
+            at = ValueScan::firstOutside(values, taken, available, byteBands[side + 1]);
+        else
+            at = ValueScan::firstOutside(values, taken, available, wordBands[side + 1]);
+        count += at - taken;
+        if (at == available) {
+            cursor.taken = available;
+            cursor.side = side;
+            return false;
+        }
+        taken = at + 1;
+        side = sideOfRaw(ValueScan::rawValue<width>(values, at));
+        if (side != 0) {
+            cursor.taken = taken;
+            cursor.side = side;
+            return true;
+        }
+        ++count;
+    }
+}
+
+template <int width>
+inline std::int64_t CycleReader::nextHalfCycle(bool check, Cursor& cursor)
+{
+    const int first = cursor.taken;
+    std::int64_t count = halfCycleCount;
+    double start;
+    if (cursor.values != nullptr && scanCursor<width>(cursor, count)) {
+        if (!(check && count > cursor.longest)) {
+            // The sample that showed the crossing is the next half cycle's first.
+            halfCycleCount = 1;
+            return count;
+        }
+        start = cursor.begin + static_cast<double>(first) * width;
+        closeCursor<width>(cursor);
+    } else {
+        // The crossing lies beyond the cached values: the scan goes on
+        // through the file, and a new cursor starts where it stopped.
+        start = cursor.begin + static_cast<double>(first) * width;
+        closeCursor<width>(cursor);
+        halfCycleCount = count;
+        scanOnwards(halfCycleCount, cursor.minimum);  // at the end of the recording the count stays
+        count = halfCycleCount;
+        cursor = openCursor(cursor.minimum);
+        if (!(check && count > cursor.longest)) {
+            halfCycleCount = 1;
+            return count;
+        }
+    }
+    // Silence or a dropout: let the caller start again where the half cycle
+    // began. The count stays, so checked reads keep failing until an
+    // unchecked one takes the whole stretch as one half cycle.
+    halfCycleCount = count;
+    wav.position = start;
+    throw Error::badWavLength();
+}
+
+void CycleReader::scanOnwards(std::int64_t& count, int minimum)
+{
+    // The state is in the members and `count` whenever the file is read, so
+    // the end of the recording leaves it as far as the scan came.
+    for (;;) {
+        Cursor cursor = openCursor(minimum);
+        if (cursor.values != nullptr) {
+            const bool ended = boundsBits == 8 ? scanCursor<1>(cursor, count)
+                                               : scanCursor<2>(cursor, count);
+            if (boundsBits == 8)
+                closeCursor<1>(cursor);
+            else
+                closeCursor<2>(cursor);
+            if (ended)
+                return;
+            continue;
+        }
+        // A value that is not whole in the cache: one plain step, which
+        // loads the block that holds it.
+        const int sample = wav.readSample();
+        const bool crossing = isCrossing(cursor.side, sideOf(sample, crossingLevel));
+        previousSample = sample;
+        if (crossing && count >= minimum)
+            return;
+        ++count;
+    }
 }
 
 double CycleReader::runningAverage(std::int64_t value)
@@ -192,19 +283,4 @@ double CycleReader::runningAverage(std::int64_t value)
     if (++averageNext == averageSize)
         averageNext = 0;
     return averageSum / averageCount;
-}
-
-unsigned char CycleReader::readBits(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const int bit = cycleLength() < bitThreshold ? 0 : 1;
-        bitRegister = static_cast<unsigned char>(bitRegister << 1 | bit);
-    }
-    return bitRegister;
-}
-
-unsigned char CycleReader::readBit()
-{
-    bitRegister = 0;
-    return readBits(1);
 }

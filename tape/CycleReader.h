@@ -15,9 +15,16 @@
 // so the first of eight bits ends in bit 7 (the register form of a tape byte).
 //
 // The measuring state (the last sample, the half cycle being counted and the
-// running average of calibration) lives once per process: every reader
-// shares it and nothing resets it, so a second decoding in the same process
-// starts where the first one stopped. Only one reader may be in use at a time.
+// running average of calibration) belongs to the reader and starts at zero,
+// so every decoding, the first of a process or a later one, measures the
+// recording from the same start and finds the same loads in it.
+//
+// A half cycle is found by comparing the file's raw values, sixteen bytes at
+// a time, with the band of raw values on the side of the level that the last
+// sample lies on; a cursor keeps the scan's place in the cached values for
+// all the half cycles of one read (a bit, a byte), so the work per half cycle
+// is a few instructions. What it finds is what reading the values one by one
+// by the rules above finds.
 //
 // Half-cycle lengths are 64-bit counts of samples: a silence in a recording
 // of 8-bit values may be longer than 2^31 samples (a wave file's data runs to
@@ -25,6 +32,7 @@
 
 #include <cstdint>
 
+#include "tape/ValueScan.h"
 #include "tape/WavFile.h"
 
 class CycleReader {
@@ -68,16 +76,63 @@ public:
     double level = 0;  // the crossing level; always a whole number
     int minHalfCycle = 0;
 
-    // The process-wide measuring state, zero when the program starts.
-    static int previousSample;
-    static std::int64_t halfCycleCount;
-    static std::int64_t averageRing[averageSize];
-    static int averageNext;
-    static int averageCount;
-    static double averageSum;
+    // The measuring state, zero for a new reader.
+    int previousSample = 0;
+    std::int64_t halfCycleCount = 0;
+    std::int64_t averageRing[averageSize] = {};
+    int averageNext = 0;
+    int averageCount = 0;
+    double averageSum = 0;
 
 private:
-    // Reads samples until one crosses the level while `count` is at least
-    // `minimum`, adding 1 to count for every other sample.
-    void scanToCrossing(std::int64_t& count, int minimum);
+    // Where consecutive half-cycle reads stand in the wave file's cached
+    // values, so that each finds its values without going back to the read
+    // position: the values cached from the position when the cursor was
+    // opened (none when the next value is not whole in the cache), how many
+    // of them were read, and the side of the level of the last one.
+    struct Cursor {
+        const unsigned char* values = nullptr;
+        int available = 0;
+        int taken = 0;
+        double begin = 0;  // the read position of values[0]
+        int side = 0;
+        int minimum = 0;           // the shortest half cycle a crossing ends
+        std::int64_t longest = 0;  // the longest checked half cycle
+    };
+    Cursor openCursor(int minimum);
+    // Hands the read position and the last sample back to the members.
+    template <int width>
+    void closeCursor(const Cursor& cursor);
+    // Scans the cursor's values on to a crossing while `count` is at least
+    // the minimum, adding 1 to count for every other value; true when one
+    // ended the scan, false when the cursor's values ran out first.
+    // Both are inlined into the loops that read half cycles, so that the
+    // cursor stays in registers from one half cycle to the next.
+    template <int width>
+    [[gnu::always_inline]] bool scanCursor(Cursor& cursor, std::int64_t& count);
+    // A half cycle as halfCycleLength reads it, through the cursor.
+    template <int width>
+    [[gnu::always_inline]] std::int64_t nextHalfCycle(bool check, Cursor& cursor);
+    // The scan through the file, block after block, with the state in the
+    // members and `count` whenever the file is read.
+    void scanOnwards(std::int64_t& count, int minimum);
+
+    int shortestHalfCycle() const;
+    template <int width>
+    std::int64_t halfCycleLengthOf(bool check);
+    template <int width>
+    unsigned char readBitsOf(int count);
+
+    // The bands of raw file values (bytes at 8 bits, signed 16-bit values
+    // else) below, on and above the crossing level, found again whenever the
+    // level or the sample width changes: raw values below firstOnLevel lie
+    // below the level, those from firstAbove on above it.
+    void findSideBounds();
+    ValueScan::Band<1> byteBands[3];
+    ValueScan::Band<2> wordBands[3];
+    int firstOnLevel = 0;
+    int firstAbove = 0;
+    int crossingLevel = 0;  // `level` as an int, within -101 .. 101
+    double boundsLevel = 0;
+    int boundsBits = -1;  // none found yet
 };

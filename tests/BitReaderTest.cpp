@@ -7,7 +7,6 @@
 #include "loadfile/Error.h"
 #include "tape/BitReader.h"
 #include "tests/support/SyntheticWave.h"
-#include "tests/support/MeasuringState.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -47,8 +46,6 @@ std::vector<unsigned char> twoChannels(const std::vector<unsigned char>& mono)
 
 class BitReaderTest : public testing::Test {
 protected:
-    void SetUp() override { resetMeasuringState(); }
-
     ScratchFolder folder;
 };
 
@@ -73,7 +70,6 @@ TEST_F(BitReaderTest, CalibrationLengthsFromTheLeaderTone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetMeasuringState();
         SyntheticWave::write("leader.wav", c.values, c.rate, c.channels);
         BitReader reader;
         reader.CycleReader::open("leader.wav", 0, 0);
@@ -115,7 +111,6 @@ TEST_F(BitReaderTest, SteadyRunRestartsOnlyAtADifferenceOfThree)
     // ends before a new run is complete.
     for (int outlier : {10, 11}) {
         SCOPED_TRACE(outlier);
-        resetMeasuringState();
         std::vector<unsigned char> values(5514, low);  // the window: level -26
         std::vector<int> halves(99, 7);
         halves.push_back(outlier);

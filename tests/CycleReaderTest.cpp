@@ -8,7 +8,6 @@
 #include "loadfile/Error.h"
 #include "tape/BitReader.h"
 #include "tests/support/SyntheticWave.h"
-#include "tests/support/MeasuringState.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -20,8 +19,6 @@ using SyntheticWave::middle;
 
 class CycleReaderTest : public testing::Test {
 protected:
-    void SetUp() override { resetMeasuringState(); }
-
     // Opens the reader on the raw 8-bit mono values, at the first sample.
     void openOn(const std::vector<unsigned char>& values)
     {
@@ -30,10 +27,11 @@ protected:
         reader.wav.position = WavFile::headerSize;
     }
     // As if a half cycle had just begun at a high sample.
-    void insideHighHalfCycle()
+    void insideHighHalfCycle() { insideHighHalfCycle(reader); }
+    static void insideHighHalfCycle(CycleReader& cycles)
     {
-        CycleReader::previousSample = 99;
-        CycleReader::halfCycleCount = 1;
+        cycles.previousSample = 99;
+        cycles.halfCycleCount = 1;
     }
     // The usual calibration at 22050 samples a second.
     void calibrated()
@@ -85,20 +83,21 @@ TEST_F(CycleReaderTest, CrossingRules)
         SyntheticWave::write("crossing.wav", c.values);
         fresh.open("crossing.wav", 0, 0);
         fresh.wav.position = WavFile::headerSize;
-        CycleReader::previousSample = c.previous;
+        fresh.previousSample = c.previous;
         for (bool expected : c.crossings)
             EXPECT_EQ(fresh.crossed(), expected);
+        // the last sample, whatever the result
+        EXPECT_EQ(fresh.previousSample, fresh.wav.levelOf(c.values.back()));
     }
-    EXPECT_EQ(CycleReader::previousSample, -100);  // the last sample, whatever the result
 }
 
-TEST_F(CycleReaderTest, FirstHalfCycleOfAProcessCountsFromZeroThenFromOne)
+TEST_F(CycleReaderTest, FirstHalfCycleOfAReaderCountsFromZeroThenFromOne)
 {
     openOn({middle, middle, high, high, low, low, low, high});
     EXPECT_EQ(reader.halfCycleLength(false), 2);  // two samples on the level before the crossing
     EXPECT_EQ(reader.halfCycleLength(false), 2);
     EXPECT_EQ(reader.halfCycleLength(false), 3);
-    EXPECT_EQ(CycleReader::halfCycleCount, 1);
+    EXPECT_EQ(reader.halfCycleCount, 1);
 }
 
 TEST_F(CycleReaderTest, CrossingsTooEarlyInAHalfCycleArePassedOver)
@@ -115,7 +114,7 @@ TEST_F(CycleReaderTest, CrossingsTooEarlyInAHalfCycleArePassedOver)
     SyntheticWave::write("strict.wav", {low, high, high, low});
     strict.open("strict.wav", 3, 0);
     strict.wav.position = WavFile::headerSize;
-    insideHighHalfCycle();
+    insideHighHalfCycle(strict);
     EXPECT_EQ(strict.halfCycleLength(false), 4);  // crossings at 1 and 2 passed over
 }
 
@@ -129,7 +128,7 @@ TEST_F(CycleReaderTest, OverLongHalfCycleRewindsAndKeepsItsCount)
     const double start = reader.wav.position;
     EXPECT_THROW(reader.halfCycleLength(true), Error::badWavLength);
     EXPECT_EQ(reader.wav.position, start);
-    EXPECT_EQ(CycleReader::halfCycleCount, 22);
+    EXPECT_EQ(reader.halfCycleCount, 22);
     // Checked reads keep failing on the kept count (this one at once: the
     // sample beyond the stretch makes the stretch's first a crossing). An
     // unchecked read takes the stretch again on top of the count and starts
@@ -154,7 +153,6 @@ TEST_F(CycleReaderTest, HalfCyclesAcrossCacheBlocks)
 {
     for (int bytesPerValue : {1, 2}) {
         SCOPED_TRACE(bytesPerValue);
-        resetMeasuringState();
         // The value that starts at file offset 200,000 lies 7 values into
         // the low half cycle.
         const int before = (WavFile::blockSize - WavFile::headerSize) / bytesPerValue - 7;
@@ -176,7 +174,7 @@ TEST_F(CycleReaderTest, HalfCyclesAcrossCacheBlocks)
         CycleReader wide;
         wide.open("blocks.wav", 0, 0);
         wide.wav.position = WavFile::headerSize;
-        CycleReader::previousSample = 99;
+        wide.previousSample = 99;
         EXPECT_EQ(wide.halfCycleLength(false), before);
         EXPECT_EQ(wide.halfCycleLength(false), 20);
         EXPECT_EQ(wide.halfCycleLength(false), 5);
@@ -189,8 +187,8 @@ TEST_F(CycleReaderTest, EndOfRecordingKeepsThePartialCount)
     openOn({high, high, high});
     insideHighHalfCycle();
     EXPECT_THROW(reader.halfCycleLength(false), Error::endOfFile);
-    EXPECT_EQ(CycleReader::halfCycleCount, 4);
-    EXPECT_EQ(CycleReader::previousSample, 99);
+    EXPECT_EQ(reader.halfCycleCount, 4);
+    EXPECT_EQ(reader.previousSample, 99);
 }
 
 TEST_F(CycleReaderTest, BitThresholdSplitsCycles)
@@ -231,13 +229,33 @@ TEST_F(CycleReaderTest, RunningAverageKeepsTheLastFifty)
     EXPECT_EQ(reader.runningAverage(3), 2.0);
     for (int i = 0; i < 50; ++i)
         reader.runningAverage(7);
-    EXPECT_EQ(CycleReader::averageCount, 50);
+    EXPECT_EQ(reader.averageCount, 50);
     EXPECT_EQ(reader.runningAverage(57), 8.0);
 }
 
-// A fresh process, not a reset one: the check runs in a process of its own
-// that starts this test binary anew, so the shared state is what a program
-// starts with.
+// A reader used before leaves nothing to the next: a second reader of the
+// same process measures as the first one of a fresh process does.
+TEST_F(CycleReaderTest, EveryReaderStartsMeasuringFromZero)
+{
+    openOn({high, high, high});
+    insideHighHalfCycle();
+    for (int value : {30, 40, 50})
+        reader.runningAverage(value);
+    EXPECT_THROW(reader.halfCycleLength(false), Error::endOfFile);  // a count of 4 left behind
+
+    CycleReader next;
+    EXPECT_EQ(next.runningAverage(1), 1.0);
+    EXPECT_EQ(next.runningAverage(2), 1.5);
+    EXPECT_EQ(next.runningAverage(3), 2.0);
+    SyntheticWave::write("next.wav", {middle, high, high, low});
+    next.open("next.wav", 0, 0);
+    next.wav.position = WavFile::headerSize;
+    EXPECT_EQ(next.halfCycleLength(false), 1);
+    EXPECT_EQ(next.halfCycleLength(false), 2);
+}
+
+// The first reader of a fresh process: the check runs in a process of its
+// own that starts this test binary anew, as a program starts.
 TEST(CycleReaderFreshProcess, StartsMeasuringFromZero)
 {
     const std::string style = GTEST_FLAG_GET(death_test_style);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "loadfile/MarbekFile.h"
 #include "platform/image/CImage.h"
 #include "tape/WavFile.h"
+#include "tests/support/ReadLoadFile.h"
 #include "tests/support/RecordingHooks.h"
 #include "tests/support/SyntheticWave.h"
 #include "tests/support/TestFiles.h"
@@ -449,6 +452,86 @@ TEST_F(TapeDecoderTest, SilencePastTwoGibibytesIsOneGap)
     EXPECT_EQ(load(1).data[0], 0x03);
     EXPECT_EQ(load(1).getCheckSum(), load(1).getReadCheckSum());
     std::filesystem::remove("long.wav");
+}
+
+// Every decoding starts from the state of a fresh process, whatever the one
+// before it left behind (its last sample, a half cycle it was counting, the
+// running average of its calibration): recordings decoded one after the
+// other give the loads each gives decoded alone, lengths to the last bit.
+TEST(TapeDecoderSequence, EveryDecodingStartsAfresh)
+{
+    ScratchFolder folder;
+    // A recording as Sondrel writes it from the load file's text.
+    auto record = [](const std::string& loadFile, const std::string& name, int rate, int bits,
+                     int channels, double headerLength) {
+        auto file = std::make_unique<MarbekFile>();
+        file->setHeaderLengthOverride(headerLength);
+        readLoadFile(*file, loadFile);
+        file->writeWav(name.c_str(), rate, bits, channels);
+    };
+    // Every value of every load, as one text.
+    auto decoded = [](const std::string& name) {
+        auto file = std::make_unique<MarbekFile>();
+        file->setFileFormat(2);
+        EXPECT_EQ(file->decode(name.c_str()), 0) << name;
+        std::string text;
+        for (int i = 0; i < file->getLoadCount(); ++i) {
+            const Load& load = *file->getLoad(i);
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "load %d format %d bytes %d sums %02x %02x lengths %.17g %.17g %.17g "
+                          "data ",
+                          load.getLoadNumber(), load.getFormat(), load.getByteCount(),
+                          load.getCheckSum(), load.getReadCheckSum(), load.getHeaderLength(),
+                          load.getFooterLength(), load.getGapLength());
+            text += line;
+            for (unsigned char value : load.data)
+                text += "0123456789abcdef"[value >> 4];
+            text += "\n";
+        }
+        return text;
+    };
+
+    const std::string hello = readFile(std::filesystem::path(TAVRO_EXAMPLES) / "hello.tvx");
+    // Two loads whose HEADER elements give leaders of 3 s; converted with a
+    // header length of 0.29 s, the leader is barely long enough to calibrate on.
+    std::string headers = "<TAVRO format=2 loadCount=2 fileLength=100>\n";
+    for (int number : {1, 2})
+        headers += "<LOAD format=1 loadNumber=" + std::to_string(number) +
+                   " headerLength=1.000000 footerLength=0.250000 checkSum=0x09>"
+                   "<HEADER headerLength=3.000000></HEADER><DATA length=16>"
+                   "<HEX address=0000>54 41 56 52 4f 20 44 41 54 41 20 42 4c 4f 43 4b "
+                   "<CHAR>TAVRO DATA BLOCK</CHAR></HEX></DATA></LOAD>\n";
+    headers += "</TAVRO>";
+    record(hello, "hello.wav", 22050, 8, 1, -1);
+    record(headers, "short-leader.wav", 22050, 8, 1, 0.29);
+    record(hello, "hello-stereo.wav", 22050, 8, 2, -1);
+    record(hello, "hello-16.wav", 44100, 16, 2, -1);
+    record(headers, "short-leader-16.wav", 44100, 16, 1, 0.29);
+    // One that ends in a high half cycle thousands of samples long.
+    Signal().load({0x5A}, firstLeader).ones(200).run(SyntheticWave::high, 5000).write("held.wav");
+
+    const char* recordings[] = {"hello.wav",    "short-leader.wav",    "hello-stereo.wav",
+                                "hello-16.wav", "short-leader-16.wav", "held.wav"};
+    std::map<std::string, std::string> alone;
+    for (const char* name : recordings)
+        alone[name] = decoded(name);
+    for (const char* name : recordings) {
+        const std::string& text = alone[name];
+        const int loads = name == std::string("held.wav") ? 1 : 2;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), loads) << name;
+    }
+    const std::pair<const char*, const char*> pairs[] = {
+        {"hello.wav", "short-leader.wav"},        {"short-leader.wav", "hello.wav"},
+        {"held.wav", "short-leader.wav"},         {"hello-16.wav", "short-leader.wav"},
+        {"hello-stereo.wav", "short-leader-16.wav"}, {"held.wav", "hello-16.wav"},
+        {"short-leader-16.wav", "hello-stereo.wav"}, {"hello.wav", "held.wav"},
+    };
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(std::string(first) + " then " + second);
+        EXPECT_EQ(decoded(first), alone[first]);
+        EXPECT_EQ(decoded(second), alone[second]);
+    }
 }
 
 class ScreenRenderTest : public TapeDecoderTest {

@@ -8,7 +8,7 @@
 // of every sample width and channel count (calibration, sync, checked and
 // unchecked half cycles, single samples, bits, jumps back across block
 // boundaries, misaligned 16-bit values, the end of the file and reads after
-// it), and must agree after every step, down to the shared measuring state.
+// it), and must agree after every step, down to the measuring state.
 // A plain decoder on the model, step by step, must then give the same loads,
 // lengths to the last bit, and the same status reports in the same order.
 
@@ -27,7 +27,6 @@
 #include "loadfile/Error.h"
 #include "loadfile/MarbekFile.h"
 #include "tape/BitReader.h"
-#include "tests/support/MeasuringState.h"
 #include "tests/support/RecordingHooks.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WavBytes.h"
@@ -42,8 +41,8 @@ std::string progressCall(double position, double duration)
     return text;
 }
 
-// The measuring state every reader of a process shares.
-struct SharedState {
+// The measuring state, which every reader starts at zero.
+struct MeasuringState {
     int previousSample = 0;
     int halfCycleCount = 0;
     int ring[50] = {};
@@ -54,8 +53,7 @@ struct SharedState {
 
 class PlainReader {
 public:
-    PlainReader(const std::vector<unsigned char>& bytes, SharedState& shared)
-        : file(bytes), state(shared)
+    explicit PlainReader(const std::vector<unsigned char>& bytes) : file(bytes)
     {
         auto le = [&](int at, int size) {
             std::uint32_t v = 0;
@@ -233,7 +231,7 @@ public:
     }
 
     std::vector<unsigned char> file;
-    SharedState& state;
+    MeasuringState state;
     std::vector<std::string>* hooks = nullptr;  // where progress goes, if anywhere
     int currentBlock = 0;
     double duration = 0;
@@ -263,8 +261,7 @@ struct PlainLoad {
 // the desktop program runs it: markup file format, format-2 limit 2.
 class PlainDecoder {
 public:
-    PlainDecoder(const std::vector<unsigned char>& bytes, SharedState& state, int minHalfCycle)
-        : reader(bytes, state)
+    PlainDecoder(const std::vector<unsigned char>& bytes, int minHalfCycle) : reader(bytes)
     {
         reader.hooks = &hooks;
         reader.minHalfCycle = minHalfCycle;
@@ -566,23 +563,24 @@ Outcome run(Operation operation, int& result)
     }
 }
 
-void expectSameState(const BitReader& real, const PlainReader& plain, const SharedState& state)
+void expectSameState(const BitReader& real, const PlainReader& plain)
 {
     ASSERT_EQ(real.wav.position, plain.position);
-    ASSERT_EQ(CycleReader::previousSample, state.previousSample);
-    ASSERT_EQ(CycleReader::halfCycleCount, state.halfCycleCount);
+    ASSERT_EQ(real.previousSample, plain.state.previousSample);
+    ASSERT_EQ(real.halfCycleCount, plain.state.halfCycleCount);
     ASSERT_EQ(real.bitRegister, plain.bitRegister);
 }
 
 // Opens both readers on the recording, then drives them through the same
 // random operations until some time after the end of the file.
-void compareOn(const Recording& r, SharedState& state, int minHalfCycle)
+void compareOn(const Recording& r, int minHalfCycle)
 {
     const std::vector<unsigned char> bytes = noisyTape(r);
     writeFile("noisy.wav", bytes);
     BitReader real;
     real.open("noisy.wav", minHalfCycle, 0);
-    PlainReader plain(bytes, state);
+    PlainReader plain(bytes);
+    const MeasuringState& state = plain.state;
     plain.minHalfCycle = minHalfCycle;
     plain.calibrate();
 
@@ -590,12 +588,12 @@ void compareOn(const Recording& r, SharedState& state, int minHalfCycle)
     EXPECT_EQ(real.oneBitLength, plain.oneBitLength);
     EXPECT_EQ(real.zeroBitLength, plain.zeroBitLength);
     EXPECT_EQ(real.bitThreshold, plain.bitThreshold);
-    EXPECT_EQ(CycleReader::averageNext, state.next);
-    EXPECT_EQ(CycleReader::averageCount, state.count);
-    EXPECT_EQ(CycleReader::averageSum, state.sum);
+    EXPECT_EQ(real.averageNext, state.next);
+    EXPECT_EQ(real.averageCount, state.count);
+    EXPECT_EQ(real.averageSum, state.sum);
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(CycleReader::averageRing[i], state.ring[i]) << i;
-    expectSameState(real, plain, state);
+        EXPECT_EQ(real.averageRing[i], state.ring[i]) << i;
+    expectSameState(real, plain);
 
     std::mt19937 random(r.seed + 1);
     int afterTheEnd = 0;
@@ -648,7 +646,7 @@ void compareOn(const Recording& r, SharedState& state, int minHalfCycle)
         if (realOutcome == value) {
             ASSERT_EQ(realResult, plainResult);
         }
-        expectSameState(real, plain, state);
+        expectSameState(real, plain);
         if (realOutcome == endOfFile)
             ++afterTheEnd;
     }
@@ -664,16 +662,80 @@ TEST(TapeReaderReference, FastPathsFollowThePlainRules)
         {"8-bit stereo at 44100 Hz", 44100, 8, 2, -20, 13},
         {"16-bit stereo", 22050, 16, 2, 10, 14},
     };
-    // A fresh process's state first; then each recording starts with what
-    // the one before left behind, as in one run of the desktop program.
-    resetMeasuringState();
-    SharedState state;
+    // One after the other, as in one run of the desktop program: each reader
+    // starts from zero, as the model's does.
     for (const Recording& r : recordings) {
         SCOPED_TRACE(r.name);
-        compareOn(r, state, 0);
+        compareOn(r, 0);
     }
     SCOPED_TRACE("shortest half cycle 3");
-    compareOn(recordings[0], state, 3);
+    compareOn(recordings[0], 3);
+}
+
+// The raw values at which the level changes, at both widths, against every
+// crossing level the scale allows and those just past it: a ramp up and down
+// through each value beside a change of level is measured as the model
+// measures it, half cycle by half cycle, to the end of the file.
+TEST(TapeReaderReference, EveryLevelSplitsTheRawValuesAsThePlainRules)
+{
+    ScratchFolder folder;
+    for (int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        std::vector<unsigned char> one = waveHeader(22050, bits, 1, 2);
+        one.resize(46);
+        PlainReader probe(one);
+        auto levelOf = [&](int raw) {
+            probe.file[44] = static_cast<unsigned char>(raw & 0xFF);
+            probe.file[45] = static_cast<unsigned char>(raw >> 8 & 0xFF);
+            probe.position = 44;
+            return probe.readSample();
+        };
+        const int lowest = bits == 8 ? 0 : -32768;
+        const int highest = bits == 8 ? 255 : 32767;
+        std::vector<int> ramp = {lowest};  // raw values
+        for (int raw = lowest + 1; raw <= highest; ++raw)
+            if (bits == 8 || levelOf(raw) != levelOf(raw - 1))
+                ramp.insert(ramp.end(), {raw - 1, raw, std::min(raw + 1, highest)});
+        ramp.push_back(highest);
+        std::vector<unsigned char> data;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int> way = ramp;
+            if (pass == 1)
+                std::reverse(way.begin(), way.end());
+            for (int raw : way) {
+                data.push_back(static_cast<unsigned char>(raw & 0xFF));
+                if (bits == 16)
+                    data.push_back(static_cast<unsigned char>(raw >> 8 & 0xFF));
+            }
+        }
+        std::vector<unsigned char> bytes =
+            waveHeader(22050, bits, 1, static_cast<std::uint32_t>(data.size()));
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        writeFile("ramp.wav", bytes);
+
+        for (int level = -102; level <= 102; ++level) {
+            SCOPED_TRACE(level);
+            CycleReader real;
+            real.open("ramp.wav", 0, 0);
+            PlainReader plain(bytes);
+            real.level = plain.level = level;
+            real.wav.position = plain.position = 44;
+            int realLength = 0;
+            int plainLength = 0;
+            Outcome outcome;
+            do {
+                outcome = run([&] { return static_cast<int>(real.halfCycleLength(false)); },
+                              realLength);
+                ASSERT_EQ(outcome, run([&] { return plain.halfCycleLength(false); }, plainLength));
+                if (outcome == value) {
+                    ASSERT_EQ(realLength, plainLength);
+                }
+                ASSERT_EQ(real.wav.position, plain.position);
+                ASSERT_EQ(real.previousSample, plain.state.previousSample);
+                ASSERT_EQ(real.halfCycleCount, plain.state.halfCycleCount);
+            } while (outcome == value);
+        }
+    }
 }
 
 // Whole decodings: every load to the last bit of its lengths, and every
@@ -689,8 +751,6 @@ TEST(TapeReaderReference, DecoderFollowsThePlainSteps)
         {"8-bit mono, glitches", 22050, 8, 1, 0, 25, false},
         {"16-bit mono, glitches", 22050, 16, 1, -10, 26, false},
     };
-    resetMeasuringState();
-    SharedState state;
     int loadsCompared = 0;
     for (const Recording& r : recordings) {
         for (int minHalfCycle : {0, 2}) {
@@ -698,7 +758,7 @@ TEST(TapeReaderReference, DecoderFollowsThePlainSteps)
                          std::to_string(minHalfCycle));
             const std::vector<unsigned char> bytes = noisyTape(r);
             writeFile("noisy.wav", bytes);
-            PlainDecoder plain(bytes, state, minHalfCycle);
+            PlainDecoder plain(bytes, minHalfCycle);
             const int expected = plain.decode();
 
             MarbekFile file;

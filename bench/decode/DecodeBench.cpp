@@ -1,18 +1,28 @@
-// Decoding speed and memory: recordings of 5 and 25 minutes, at 22050 Hz
-// 8-bit mono and at 44100 Hz 16-bit stereo, each decoded in a process of its
-// own so that the peak memory it reports is the decoder's alone.
+// Decoding speed and memory against reading the samples alone: recordings
+// of 5 and 25 minutes at 22050 Hz 8-bit mono, 22050 Hz 8-bit stereo and
+// 44100 Hz 16-bit stereo, each one dense (loads of 8190 bytes, a second of
+// silence after each) and one mostly silent (loads of 256 bytes, a minute of
+// silence after each). Every decoding runs in a process of its own, so that
+// the peak memory it reports is the decoder's alone; by turns with it,
+// `sox FILE -t raw /dev/null` reads and converts the same samples and
+// nothing else.
 //
-//   tavro_decode_bench                 writes the recordings, runs the rest
-//   tavro_decode_bench decode FILE N   decodes FILE N times (the child)
+//   tavro_decode_bench               writes the recordings, runs the rest
+//   tavro_decode_bench decode FILE   decodes FILE once (the child)
 //
-// Reported: seconds of audio decoded per second of run time (best of the
-// runs) and the child's peak resident memory.
+// Reported, as medians of the alternating runs: the wall time of the
+// decoding process and of sox's, their ratio, the ratio of the processor
+// time (user and system) of the two, which a busy machine disturbs less,
+// and the decoder's peak resident memory. Without sox on the path the
+// comparison is left out.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchFolder.h"
 #include "bench/BenchRecording.h"
@@ -29,101 +40,178 @@ extern char** environ;
 
 namespace {
 
-constexpr int runs = 3;
-constexpr int loadBytes = 8190;
+constexpr int runs = 5;
 
-// Loads of 8190 bytes until the recording lasts about `minutes`: such a
-// load and its second of silence take about 41.5 s.
-void writeRecording(const std::string& name, double minutes, int rate, int bits, int channels)
+int decodeChild(const char* name)
 {
-    writeBenchRecording(name, static_cast<int>(minutes * 60 / 41.5 + 0.5), loadBytes, rate, bits, channels);
-}
-
-int decodeChild(const char* name, int times)
-{
-    double best = 1e9;
-    int loads = 0;
-    for (int i = 0; i < times; ++i) {
-        auto file = std::make_unique<MarbekFile>();
-        file->setFileFormat(2);
-        const auto start = std::chrono::steady_clock::now();
-        if (file->decode(name) != 0)
-            return 1;
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-        loads = file->getLoadCount();
-    }
+    auto file = std::make_unique<MarbekFile>();
+    file->setFileFormat(2);
+    if (file->decode(name) != 0)
+        return 1;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.6f %ld %d\n", best, usage.ru_maxrss, loads);
+    std::printf("%d %ld\n", file->getLoadCount(), usage.ru_maxrss);
     return 0;
 }
 
-struct Result {
-    double seconds = 0;
-    long peakKiB = 0;
-    int loads = 0;
+struct ChildRun {
+    bool ok = false;
+    double wall = 0;  // seconds from spawn to exit
+    double cpu = 0;   // user and system seconds of the child
+    std::string line;  // the first line of its standard output, when asked for
 };
 
-// Runs this program again to decode the file and reads its one line.
-bool decodeInChild(const std::string& name, Result& result)
+// Runs the program (looked up on the path) with its output to a pipe that is
+// read for one line, or to /dev/null.
+ChildRun runChild(const std::vector<std::string>& words, bool readLine)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return false;
+    ChildRun run;
+    int out[2] = {-1, -1};
+    if (readLine && pipe(out) != 0)
+        return run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string times = std::to_string(runs);
-    char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>("decode"),
-                    const_cast<char*>(name.c_str()), times.data(), nullptr};
+    if (readLine) {
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> copies = words;
+    std::vector<char*> argv;
+    for (std::string& word : copies)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char line[256] = {};
-    FILE* reader = fdopen(out[0], "r");
-    const bool read = reader != nullptr && std::fgets(line, sizeof line, reader) != nullptr;
-    if (reader != nullptr)
-        std::fclose(reader);
+    if (readLine) {
+        close(out[1]);
+        char line[256] = {};
+        FILE* reader = fdopen(out[0], "r");
+        if (reader != nullptr && std::fgets(line, sizeof line, reader) != nullptr)
+            run.line = line;
+        if (reader != nullptr)
+            std::fclose(reader);
+        else
+            close(out[0]);
+    }
+    if (spawned != 0)
+        return run;
     int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0 || !read)
-        return false;
-    return std::sscanf(line, "%lf %ld %d", &result.seconds, &result.peakKiB, &result.loads) == 3;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return run;
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
 }
+
+bool onPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    if (path == nullptr)
+        return false;
+    std::string folders = path;
+    for (std::size_t begin = 0; begin <= folders.size();) {
+        std::size_t end = folders.find(':', begin);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = end > begin ? folders.substr(begin, end - begin) : ".";
+        if (access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Kind {
+    const char* name;
+    int loadBytes;
+    double gapSeconds;
+    double secondsPerLoad;  // of tape, load and gap
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "decode") == 0)
-        return decodeChild(argv[2], std::atoi(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "decode") == 0)
+        return decodeChild(argv[2]);
+
+    const bool haveSox = onPath("sox");
+    if (!haveSox)
+        std::printf("sox is not on the path: decoding times only, no comparison\n");
+    std::printf("%-22s %-7s %7s %6s %9s %9s %6s %9s %9s\n", "recording", "signal", "minutes",
+                "loads", "decode s", "sox s", "ratio", "cpu ratio", "peak KiB");
 
     struct Format {
         int rate, bits, channels;
     };
-    std::printf("%-22s %8s %6s %10s %16s %10s\n", "recording", "minutes", "loads", "decode s",
-                "audio s / s", "peak KiB");
-    for (const Format f : {Format{22050, 8, 1}, Format{44100, 16, 2}}) {
-        for (double minutes : {5.0, 25.0}) {
-            const std::string name = (benchFolder() / "decode.wav").string();
-            writeRecording(name, minutes, f.rate, f.bits, f.channels);
-            const double audio = (static_cast<double>(std::filesystem::file_size(name)) - 44) /
-                                 (f.rate * f.bits / 8 * f.channels);
-            Result result;
-            char label[64];
-            std::snprintf(label, sizeof label, "%d Hz %d-bit %s", f.rate, f.bits,
-                          f.channels == 1 ? "mono" : "stereo");
-            if (!decodeInChild(name, result)) {
-                std::printf("%-22s decoding failed\n", label);
-                return 1;
+    const Kind kinds[] = {{"dense", 8190, 1.0, 41.5}, {"silent", 256, 60.0, 62.5}};
+    const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
+    for (const Format f : {Format{22050, 8, 1}, Format{22050, 8, 2}, Format{44100, 16, 2}}) {
+        for (const Kind& kind : kinds) {
+            for (double minutes : {5.0, 25.0}) {
+                const std::string name = (benchFolder() / "decode.wav").string();
+                const int written = static_cast<int>(minutes * 60 / kind.secondsPerLoad + 0.5);
+                writeBenchRecording(name, written, kind.loadBytes, f.rate, f.bits, f.channels,
+                                    kind.gapSeconds);
+                const double audio = (static_cast<double>(std::filesystem::file_size(name)) - 44) /
+                                     (f.rate * f.bits / 8 * f.channels);
+                char label[64];
+                std::snprintf(label, sizeof label, "%d Hz %d-bit %s", f.rate, f.bits,
+                              f.channels == 1 ? "mono" : "stereo");
+
+                std::vector<double> decodeWall, decodeCpu, soxWall, soxCpu;
+                int loads = 0;
+                long peakKiB = 0;
+                bool soxFailed = !haveSox;
+                // One untimed run of each first, so that neither is timed
+                // while the file just written still settles.
+                runChild({self, "decode", name}, true);
+                if (haveSox)
+                    runChild({"sox", name, "-t", "raw", "/dev/null"}, false);
+                for (int i = 0; i < runs; ++i) {
+                    const ChildRun decoded = runChild({self, "decode", name}, true);
+                    if (!decoded.ok ||
+                        std::sscanf(decoded.line.c_str(), "%d %ld", &loads, &peakKiB) != 2) {
+                        std::printf("%-22s %-7s decoding failed\n", label, kind.name);
+                        return 1;
+                    }
+                    decodeWall.push_back(decoded.wall);
+                    decodeCpu.push_back(decoded.cpu);
+                    if (soxFailed)
+                        continue;
+                    const ChildRun sox = runChild({"sox", name, "-t", "raw", "/dev/null"}, false);
+                    soxFailed = !sox.ok;
+                    soxWall.push_back(sox.wall);
+                    soxCpu.push_back(sox.cpu);
+                }
+                const double decodeSeconds = median(decodeWall);
+                std::printf("%-22s %-7s %7.1f %6d %9.3f ", label, kind.name, audio / 60, loads,
+                            decodeSeconds);
+                if (soxFailed)
+                    std::printf("%9s %6s %9s", haveSox ? "failed" : "-", "-", "-");
+                else
+                    std::printf("%9.3f %6.2f %9.2f", median(soxWall),
+                                decodeSeconds / median(soxWall), median(decodeCpu) / median(soxCpu));
+                std::printf(" %9ld\n", peakKiB);
+                std::fflush(stdout);
+                std::filesystem::remove(name);
             }
-            std::printf("%-22s %8.1f %6d %10.3f %16.0f %10ld\n", label, audio / 60, result.loads,
-                        result.seconds, audio / result.seconds, result.peakKiB);
-            std::fflush(stdout);
-            std::filesystem::remove(name);
         }
     }
     return 0;
