@@ -201,6 +201,11 @@ TEST(StartChecksDeathTest, UnreadableAndUnwritableFilesAreRefusedBeforeDecoding)
          },
          "tape.wav", "Unable to write tape.tvx: " + reason(EACCES) + "\n"},
     };
+    // The child makes its scratch folder in the test program's own scratch
+    // root, which this folder brings about: open to the user, and removed
+    // with everything in it by this process, since the child ends at once.
+    ScratchFolder here;
+    fs::permissions(here.path().parent_path(), fs::perms::all | fs::perms::sticky_bit);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto refusedAsAUser = [&c] {
