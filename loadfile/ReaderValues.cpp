@@ -27,20 +27,15 @@ bool hasHexPrefix(const char* text)
     return text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hexDigit(text[2]) >= 0;
 }
 
-// Whether nothing but white space is left.
-bool onlySpaceFrom(const char* text)
-{
-    while (isSpace(*text))
-        ++text;
-    return *text == '\0';
-}
-
 const char* skipSpace(const char* text)
 {
     while (isSpace(*text))
         ++text;
     return text;
 }
+
+// Whether nothing but white space is left.
+bool onlySpaceFrom(const char* text) { return *skipSpace(text) == '\0'; }
 }  // namespace
 
 long longValue(const char* text)
@@ -104,8 +99,7 @@ bool hexAddressValue(const char* text, int* address)
 {
     // As the C conversion "%4x" reads it: white space first, then at most
     // four characters: a sign, a "0x" and the hex digits.
-    while (isSpace(*text))
-        ++text;
+    text = skipSpace(text);
     constexpr int width = 4;
     int used = 0;
     bool negative = false;

@@ -8,6 +8,28 @@
 
 namespace {
 
+// A reading's cases: whether each text is read and, when it is, its value.
+// The value is set beforehand to one no case reads, so a reading that
+// claims success without storing shows.
+template <typename Value>
+struct Reading {
+    const char* text;
+    bool read;
+    Value value;
+};
+
+template <typename Value, std::size_t N, typename Read>
+void expectReadings(const Reading<Value> (&cases)[N], Read read, Value untouched)
+{
+    for (const Reading<Value>& c : cases) {
+        Value value = untouched;
+        EXPECT_EQ(read(c.text, &value), c.read) << c.text;
+        if (c.read) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
 TEST(ReaderValues, DecimalIntegersSaturateInsteadOfWrapping)
 {
     EXPECT_EQ(intValue("42"), 42);
@@ -26,12 +48,7 @@ TEST(ReaderValues, DecimalIntegersSaturateInsteadOfWrapping)
 
 TEST(ReaderValues, HexAddresses)
 {
-    struct Case {
-        const char* text;
-        bool read;
-        int address;
-    };
-    const Case cases[] = {
+    const Reading<int> cases[] = {
         {"0100", true, 0x100}, {"ffFF", true, 0xFFFF}, {"0x12", true, 0x12},
         {"0", true, 0},        {"zz", false, 0},       {"", false, 0},
         {"-1", false, 0},      {" 1", true, 1},        {"1f\r\n", true, 0x1F},
@@ -44,23 +61,12 @@ TEST(ReaderValues, HexAddresses)
         {"12345", false, 0}, {"1fzz", false, 0},   {"0X0100", false, 0},
         {"0x", false, 0},    {"+0x12", false, 0},  {"+12345", false, 0},
     };
-    for (const Case& c : cases) {
-        int address = -1;
-        EXPECT_EQ(hexAddressValue(c.text, &address), c.read) << c.text;
-        if (c.read) {
-            EXPECT_EQ(address, c.address) << c.text;
-        }
-    }
+    expectReadings(cases, hexAddressValue, -1);
 }
 
 TEST(ReaderValues, HexBytesAreOneOrTwoHexDigits)
 {
-    struct Case {
-        const char* text;
-        bool read;
-        int byte;
-    };
-    const Case cases[] = {
+    const Reading<unsigned char> cases[] = {
         {"00", true, 0x00},    {"0a", true, 0x0A},   {"FF", true, 0xFF},  {"7", true, 0x07},
         {"\t7\n", true, 0x07}, {"ab\r", true, 0xAB},
         // Anything else would be a guess at the byte meant.
@@ -70,35 +76,18 @@ TEST(ReaderValues, HexBytesAreOneOrTwoHexDigits)
         {"zz", false, 0},    {"\n", false, 0},  {"-", false, 0},
         {"0x", false, 0},    {"x1", false, 0},  {"", false, 0},
     };
-    for (const Case& c : cases) {
-        unsigned char byte = 0x55;
-        EXPECT_EQ(hexByteValue(c.text, &byte), c.read) << c.text;
-        if (c.read) {
-            EXPECT_EQ(byte, c.byte) << c.text;
-        }
-    }
+    expectReadings(cases, hexByteValue, static_cast<unsigned char>(0x55));
 }
 
 TEST(ReaderValues, CheckSums)
 {
-    struct Case {
-        const char* text;
-        bool read;
-        int sum;
-    };
-    const Case cases[] = {
+    const Reading<unsigned char> cases[] = {
         {"0", true, 0},        {"0x0a", true, 0x0A}, {"0xA", true, 0x0A}, {"0xff\n", true, 0xFF},
         {"0x1ff", false, 0},   {"0x5az", false, 0},  {"00", false, 0},    {"0X1F", false, 0},
         {"0x", false, 0},      {"0xg", false, 0},    {"1f", false, 0},    {"", false, 0},
         {"0x-1", false, 0},    {"0 x", false, 0},
     };
-    for (const Case& c : cases) {
-        unsigned char sum = 0x55;
-        EXPECT_EQ(checkSumValue(c.text, &sum), c.read) << c.text;
-        if (c.read) {
-            EXPECT_EQ(sum, c.sum) << c.text;
-        }
-    }
+    expectReadings(cases, checkSumValue, static_cast<unsigned char>(0x55));
 }
 
 TEST(ReaderValues, SecondsAreFiniteNumbersOfZeroOrMore)
