@@ -166,6 +166,21 @@ char* nextToken(char*& cursor, const char* separators)
     return token;
 }
 
+char* nextValue(char*& cursor)
+{
+    static const char separators[] = " \t>";
+    cursor += std::strspn(cursor, separators);
+    if (*cursor == '"') {
+        if (char* closing = std::strchr(cursor + 1, '"')) {
+            char* value = cursor + 1;
+            *closing = '\0';
+            cursor = closing + 1;
+            return value;
+        }
+    }
+    return nextToken(cursor, separators);
+}
+
 std::string shownText(const char* text)
 {
     std::string shown;
