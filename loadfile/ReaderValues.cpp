@@ -175,6 +175,10 @@ char* nextValue(char*& cursor)
             char* value = cursor + 1;
             *closing = '\0';
             cursor = closing + 1;
+            // As a bare value's end does, one separator after the quote
+            // ends it, so a tab there does not join the next name.
+            if (*cursor != '\0' && std::strchr(separators, *cursor) != nullptr)
+                ++cursor;
             return value;
         }
     }

@@ -278,6 +278,7 @@ TEST(LoadFileReader, AttributeLookUp)
         {"LOAD format=\"1\" loadNumber=2", "loadNumber", "2"},
         {"LOAD note=\"a b=c\td\" format=2", "format", "2"},
         {"LOAD note=\"a b=c\td\" format=2", "note", "a b=c\td"},
+        {"LOAD note=\"x\"\tformat=2", "format", "2"},  // a tab right after a value separates
         {"LOAD format=\"\"", "format", "0"},            // empty
         {"LOAD format=\"1", "format", "\"1"},           // unclosed: a bare value
         {"LOAD format=1\"", "format", "1\""},           // a quote that opens nothing
