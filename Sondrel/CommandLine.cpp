@@ -77,6 +77,9 @@ bool finiteSeconds(const char* text, double& seconds)
 // Why a value is refused for the option with this letter.
 const char* refusalReason(char letter, const char* value)
 {
+    int number = 0;
+    if (letter == 'v' && wholeNumber(value, number))
+        return "not 0, 1 or 2";
     if (letter != 'f' && letter != 'g' && letter != 'h')
         return "not a whole number";
     // A length below 0 would mean "no override" to the reader: a tone or a
@@ -155,8 +158,11 @@ int runSondrel(int argc, char** argv)
         }
         const bool isName = letter == 's' || letter == 'w';
         char value[nameValueLength + 1];
-        if (!getOptionValue(argc, argv, value, isName ? nameValueLength : numberValueLength)) {
-            printErr((std::string("Option -") + letter + " needs a value\n").c_str());
+        // An empty name is no name: -w "" would fall back to the input's
+        // name and -s "" name no picture.
+        if (!getOptionValue(argc, argv, value, isName ? nameValueLength : numberValueLength) ||
+            (isName && value[0] == '\0')) {
+            printErr((std::string("Missing value for option -") + letter + "\n").c_str());
             return 1;
         }
         double seconds = 0;
@@ -178,7 +184,7 @@ int runSondrel(int argc, char** argv)
             break;
         case 'k': valid = wholeNumber(value, sampleRate); break;
         case 's': file.setBitmapFileName(value); break;
-        case 'v': valid = wholeNumber(value, verbosity); break;
+        case 'v': valid = wholeNumber(value, verbosity) && verbosity >= 0 && verbosity <= 2; break;
         case 'w': wavFileName = value; break;
         }
         if (!valid) {

@@ -32,16 +32,6 @@ std::string hexAddress(int address)
 }
 }  // namespace
 
-int MarbekFile::readDataChild(const char* tagName, const char* tagText)
-{
-    const std::string tag(tagName);
-    if (tag == "BASIC")
-        return readBasic(tagName, tagText);
-    if (tag == "HEX")
-        return readHex(tagName, tagText);
-    return 0;  // "/DATA", or any other tag: the DATA element ends
-}
-
 int MarbekFile::readBasic(const char*, const char* tagText)
 {
     if (readEndByte) {
@@ -67,9 +57,11 @@ int MarbekFile::readLine(const char*, const char* tagText)
 {
     char value[attributeValueSize];
     getAttribute(tagText, "number", value);  // the writer pads it with blanks
-    // A line number is 16 bits on the machine: 99999 would become 34463.
+    // A line number is 16 bits on the machine: 99999 would become 34463;
+    // and one from 65280 on has the high byte FF, which reads as the end of
+    // the program there, so the line and every one after it would vanish.
     long number = 0;
-    if (!countValue(value, 65535, &number))
+    if (!countValue(value, largestLineNumber, &number))
         fatalStop("Invalid line number " + shownText(value) + " found in load " +
                   std::to_string(loadPosition()) + "\n");
 

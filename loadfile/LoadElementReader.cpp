@@ -124,7 +124,7 @@ int MarbekFile::readLoadElement(const char* tagText)
         // The load's number is not read yet: the line names its position in
         // the file, counting from 1.
         fatalStop("Invalid load format " + std::to_string(format) + " found in load " +
-                  std::to_string(loadPosition()));
+                  std::to_string(loadPosition()) + "\n");
     }
     while (readTag("LOAD") != 0) {
     }

@@ -11,7 +11,7 @@
 //                     bytes in the binary form), then calls readTag with its
 //                     own name until that returns 0 (its end tag was read)
 //
-// Attribute values are bare words (name=value, no quotes), and the binary
+// Attribute values are words (name=value, or name="value"), and the binary
 // form puts raw little-endian bytes right after a tag's '>', so every step
 // reads exactly the bytes it owns. Wherever the input ends before the root's
 // end tag, Error::endOfFile leaves the reader.
@@ -38,7 +38,7 @@ bool equalIgnoringCase(const char* a, const char* b)
 
 int MarbekFile::readTag(const char* parent)
 {
-    // A null tag matches any name; a null handler is an end tag (result 0).
+    // A null handler is an end tag (result 0).
     using Handler = int (MarbekFile::*)(const char*, const char*);
     struct Row {
         const char* parent;
@@ -58,11 +58,9 @@ int MarbekFile::readTag(const char* parent)
         {"HEADER", "/HEADER", nullptr},
         {"FOOTER", "/FOOTER", nullptr},
         {"GAP", "/GAP", nullptr},
-        {"DATA", "BASIC", &MarbekFile::readDataChild},
-        {"DATA", "HEX", &MarbekFile::readDataChild},
-        // "/DATA", and any other name, ends the DATA element; what follows
-        // is read at the LOAD level.
-        {"DATA", nullptr, nullptr},
+        {"DATA", "BASIC", &MarbekFile::readBasic},
+        {"DATA", "HEX", &MarbekFile::readHex},
+        {"DATA", "/DATA", nullptr},
         {"BASIC", "/BASIC", nullptr},  // readBasic then writes the end marker
         {"BASIC", "LINE", &MarbekFile::readLine},
         {"HEX", "/HEX", nullptr},
@@ -95,13 +93,13 @@ int MarbekFile::readTag(const char* parent)
     for (const Row& row : rows) {
         if (std::strcmp(parent, row.parent) != 0)
             continue;
-        if (row.tag != nullptr && std::strcmp(name, row.tag) != 0)
+        if (std::strcmp(name, row.tag) != 0)
             continue;
         result = row.handler == nullptr ? 0 : (this->*row.handler)(name, text);
         break;
     }
     if (result < 0)
-        fatalStop(std::string("Invalid Tag ") + name + " found for parent tag " + parent + "\n");
+        fatalStop("Invalid Tag " + shownText(name) + " found for parent tag " + parent + "\n");
     return result;
 }
 
@@ -109,15 +107,17 @@ void MarbekFile::getAttribute(const char* tagText, const char* wanted, char* val
 {
     // The same splitting as the C library's strtok: the tag name ends at a
     // blank, tab or '>'; a name ends at a blank or '='; a value at a blank,
-    // tab or '>'. So blanks after '=' are skipped, a blank before it makes
-    // the '=' part of the value, and the first match wins.
+    // tab or '>', or, when it opens with a double quote, at the next one
+    // (format="1" is format 1, as markup is often written). So blanks after
+    // '=' are skipped, a blank before it makes the '=' part of the value,
+    // and the first match wins.
     std::string copy(tagText);
     char* cursor = copy.data();
     const char* tagName = nextToken(cursor, " \t>");
     const char* found = nullptr;
     if (tagName != nullptr) {
         while (const char* attribute = nextToken(cursor, " =")) {
-            const char* text = nextToken(cursor, " \t>");
+            const char* text = nextValue(cursor);
             if (equalIgnoringCase(attribute, wanted)) {
                 found = text;
                 break;
@@ -152,7 +152,8 @@ void MarbekFile::readElementText(const char* elementName, char* destination)
     for (std::size_t i = 0; i < tag.size(); ++i)
         found += static_cast<char>(readByteOrEnd());
     if (found != tag)
-        fatalStop("Tag " + tag + " not properly ended: Found " + found + " instead\n");
+        fatalStop("Tag " + tag + " not properly ended: Found " + shownText(found.c_str()) +
+                  " instead\n");
     if (readByteOrEnd() != '>')
         fatalStop("Tag " + tag + " not properly ended: closing bracket found on end-tag\n");
 }

@@ -7,7 +7,7 @@
 //   	<NAME>text</NAME>
 //   	<LOAD format=f loadNumber=n headerLength=h footerLength=f [gapLength=g] checkSum=0xcc>
 //   		<DATA length=L>
-//   			<BASIC [endByte=e]>
+//   			<BASIC>
 //   				<LINE number=  10>PRINT "HI"</LINE>
 //   			</BASIC>
 //   			<HEX address=0024>01 02 ... <CHAR>..</CHAR></HEX>
@@ -427,13 +427,18 @@ void MarbekFile::writeData(const unsigned char* data, int byteCount)
 }
 
 // Writes the BASIC element of a load whose data starts with a program and
-// leaves basicPosition just past its end marker. A first pass learns the
-// marker's first byte for the start tag and makes sure that a reader takes
-// the program back byte for byte. One that it would not (no end marker
-// inside the data area, an end marker that leaves the program longer than
-// `programEndLimit`, or a line that does not read back to its own bytes) is
-// not listed: the result is false, basicPosition is 0 and the caller writes
-// the whole data as hex lines.
+// leaves basicPosition just past its end marker. A first pass makes sure
+// that a reader takes the program back byte for byte. One that it would not
+// is not listed: the result is false, basicPosition is 0 and the caller
+// writes the whole data as hex lines. That is a program with no end marker
+// inside the data area, one whose end marker leaves it longer than
+// `programEndLimit`, one with a line that does not read back to its own
+// bytes, and one whose end marker does not begin with 0: the reader that
+// turns load files into tapes writes every end marker as 00 FF, whatever the
+// BASIC tag says. A "line" numbered from 65280 on is such a marker too: the
+// machine reads its high byte FF as the end of the program and its low byte
+// as the marker's first (65535 is FF FF). Only 65280 itself, 00 FF, ends a
+// listing that reads back; the bytes after it go as hex lines.
 bool MarbekFile::writeBasicListing(const unsigned char* data, int programEndLimit)
 {
     if (listedLine.empty())
@@ -449,16 +454,10 @@ bool MarbekFile::writeBasicListing(const unsigned char* data, int programEndLimi
         readsBack = lineReadsBack(*this, data, start, basicPosition, number, text);
     const int programEnd = basicPosition;  // just past the end marker when result is 0
     basicPosition = 0;
-    if (!readsBack || result != 0 || programEnd > programEndLimit)
+    if (!readsBack || result != 0 || programEnd > programEndLimit || endByte != 0)
         return false;
 
-    if (endByte == 0) {
-        pendingOutput += "\t\t\t<BASIC>\n";
-    } else {
-        pendingOutput += "\t\t\t<BASIC endByte=";
-        appendDecimal(pendingOutput, endByte);
-        pendingOutput += ">\n";
-    }
+    pendingOutput += "\t\t\t<BASIC>\n";
     while (nextBasicLine(data, &number, text) == 1) {
         pendingOutput += "\t\t\t\t<LINE number=";
         appendDecimal(pendingOutput, number, 4);

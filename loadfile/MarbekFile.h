@@ -117,6 +117,9 @@ public:
     int findToken(const char* candidate, const char table[256][tokenTextSize]);
     int tokeniseLine(unsigned char* out, int* position, int number, const char* text);
     static constexpr int basicLineTextSize = 13 * Load::dataSize + 1;
+    // The machine takes a line whose number has the high byte FF for the
+    // program's end marker, so the largest line number is FEFF.
+    static constexpr int largestLineNumber = 0xFEFF;
 
     // --- load-file writer ---
     // The name of the file that writeOutput writes for a base name: the base
@@ -157,7 +160,6 @@ public:
     int readRootTag(const char* name, const char* tagText);
     int readRootChild(const char* name, const char* tagText);
     int readLoadChild(const char* name, const char* tagText);
-    int readDataChild(const char* name, const char* tagText);
     int readBasic(const char* name, const char* tagText);
     int readLine(const char* name, const char* tagText);
     void skipLineBreak();

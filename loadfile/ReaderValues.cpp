@@ -166,6 +166,25 @@ char* nextToken(char*& cursor, const char* separators)
     return token;
 }
 
+char* nextValue(char*& cursor)
+{
+    static const char separators[] = " \t>";
+    cursor += std::strspn(cursor, separators);
+    if (*cursor == '"') {
+        if (char* closing = std::strchr(cursor + 1, '"')) {
+            char* value = cursor + 1;
+            *closing = '\0';
+            cursor = closing + 1;
+            // As a bare value's end does, one separator after the quote
+            // ends it, so a tab there does not join the next name.
+            if (*cursor != '\0' && std::strchr(separators, *cursor) != nullptr)
+                ++cursor;
+            return value;
+        }
+    }
+    return nextToken(cursor, separators);
+}
+
 std::string shownText(const char* text)
 {
     std::string shown;

@@ -1,8 +1,8 @@
 #pragma once
 
 // How the load-file reader turns attribute values and hex tokens into
-// numbers. Attribute values are never quoted and end at a blank, a tab or
-// '>', so these see one bare word each.
+// numbers. An attribute value ends at a blank, a tab or '>' (or is written
+// in double quotes), so these see one word each.
 //
 // The readings that return bool refuse a value that is not wholly a number
 // of its kind (white space around it aside, which a hand-written file may
@@ -50,6 +50,12 @@ bool checkSumValue(const char* text, unsigned char* sum);
 // separators, returns the next word (NUL-terminated where its separator
 // was) and moves the cursor past it; null when only separators are left.
 char* nextToken(char*& cursor, const char* separators);
+
+// The next attribute value at the cursor, as nextToken with the separators
+// blank, tab and '>' takes it, except that a value opening with a double
+// quote is the text up to the next double quote, quotes left out (blanks
+// and tabs included); an unclosed quote is part of a bare value.
+char* nextValue(char*& cursor);
 
 // A text from the file as it may be shown in a message: every byte outside
 // the printable ASCII range becomes '.', so the message stays one line.

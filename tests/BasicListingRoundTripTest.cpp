@@ -1,7 +1,9 @@
-// A load file that the desktop program writes must give back, through the
-// desktop program's reader, the bytes it was written from. A load is listed
-// as BASIC lines only when its lines read back to exactly its bytes; any
-// other load goes whole as hex lines.
+// A load file that the desktop program writes must give back the bytes it
+// was written from, through the command-line program's reader, which makes
+// tapes of it and ends every program with 00 FF, and through the desktop
+// program's, which takes that first byte from the BASIC tag. A load is
+// listed as BASIC lines only when its listing reads back to exactly its
+// bytes; any other load goes whole as hex lines.
 
 #include <gtest/gtest.h>
 
@@ -45,15 +47,23 @@ protected:
         return readFile("tape.tvx");
     }
 
-    // The desktop program's reader: it takes the end marker's first byte
-    // from the file.
-    static std::unique_ptr<MarbekFile> readBack()
+    static std::unique_ptr<MarbekFile> readBack(bool readEndByte)
     {
         auto reader = std::make_unique<MarbekFile>();
-        reader->setReadEndByte(true);
+        reader->setReadEndByte(readEndByte);
         char name[] = "tape.tvx";
         reader->open(name, "r", 0);
         return reader;
+    }
+
+    // Both readers give back every load of the writer.
+    static void expectEveryReaderGivesBack(MarbekFile& writer)
+    {
+        for (bool readEndByte : {false, true}) {
+            SCOPED_TRACE(readEndByte ? "desktop reader" : "command-line reader");
+            const std::unique_ptr<MarbekFile> reader = readBack(readEndByte);
+            expectSameLoads(MarbekFileInspector::loads(writer), MarbekFileInspector::loads(*reader));
+        }
     }
 
     // Every load comes back with its format, its count and the bytes of its
@@ -76,33 +86,47 @@ protected:
     ScratchFolder folder;
 };
 
-// Program lines whose listing does not read back to their bytes, each in a
-// load of its own after a listed program; and one whose listing does.
-TEST_F(BasicListingRoundTrip, OnlyLinesThatReadBackAreListed)
+// Programs whose listing does not read back to their bytes, each in a load of
+// its own after a listed program; and ones whose listing does, with the
+// number of lines listed. The machine takes a line number with the high byte
+// FF for the end marker, so 65279 is the last line number it lists.
+TEST_F(BasicListingRoundTrip, OnlyListingsThatReadBackAreListed)
 {
     // In an interleaved load the program keeps to the first half.
     Bytes helloProgram = {0x0A, 0x00, 0x74, 0x22, 0x48, 0x49, 0x22, 0x0D, 0x00, 0xFF};
     helloProgram.resize(20, 0);
+    constexpr int notListed = -1;
     struct Case {
         const char* what;
         Bytes bytes;
-        bool listed;
+        int listedLines;
     };
     const Case cases[] = {
         // A data block: the byte 0 lists as "|0|", which reads back as three
         // characters, and "|1|" reads back as the byte 1.
+        // A data block: the byte 0 lists as "|0|", which reads back as three
+        // characters, and "|1|" reads back as the byte 1.
         {"data block", {0x0A, 0x00, 0x00, 0x01, 0x50, 0x52, 0x49, 0x4E, 0x54, 0x20, 0x0D, 0x00, 0xFF, 0x07},
-         false},
+         notListed},
         {"letters that spell a keyword", {0x0A, 0x00, 'P', 'R', 'I', 'N', 'T', ' ', 'X', 0x0D, 0x00, 0xFF},
-         false},
-        {"a letter before a keyword", {0x0A, 0x00, 'C', 0x68, 0x0D, 0x00, 0xFF}, false},
+         notListed},
+        {"a letter before a keyword", {0x0A, 0x00, 'C', 0x68, 0x0D, 0x00, 0xFF}, notListed},
         {"letters that make a keyword with a token", {0x0A, 0x00, 'G', 'O', 0x77, 0x0D, 0x00, 0xFF},
-         false},
-        {"a line break tag", {0x0A, 0x00, '<', 'B', 'R', '>', 0x0D, 0x00, 0xFF}, false},
-        {"a line end tag", {0x0A, 0x00, '<', '/', 'L', 'I', 'N', 'E', '>', 0x0D, 0x00, 0xFF}, false},
+         notListed},
+        {"a line break tag", {0x0A, 0x00, '<', 'B', 'R', '>', 0x0D, 0x00, 0xFF}, notListed},
+        {"a line end tag", {0x0A, 0x00, '<', '/', 'L', 'I', 'N', 'E', '>', 0x0D, 0x00, 0xFF}, notListed},
+        {"an end marker that does not begin with 0",
+         {0x0A, 0x00, 0x74, 0x22, 0x68, 0x22, 0x0D, 0x09, 0xFF, 0x55}, notListed},
         {"a program that reads back",
-         {0x0A, 0x00, 0x74, 0x22, 0x68, 0x22, '<', 'B', 0x0D, 0x14, 0x00, 0x6E, '1', '0', 0x0D, 0x09, 0xFF, 0x55},
-         true},
+         {0x0A, 0x00, 0x74, 0x22, 0x68, 0x22, '<', 'B', 0xFF, 0x0D, 0x14, 0x00, 0x6E, '1', '0', 0x0D, 0x00, 0xFF, 0x55},
+         2},
+        {"line 65279", {0xFF, 0xFE, 'E', 'N', 'D', 0x0D, 0x00, 0xFF}, 1},
+        // 65280 is 00 FF, the end marker: the program is empty.
+        {"line 65280", {0x0A, 0x00, 'E', 0x0D, 0x00, 0xFF, 'E', 'N', 'D', 0x0D, 0x00, 0xFF}, 1},
+        // 65535 is FF FF, an end marker that does not begin with 0.
+        {"line 65535", {0xFF, 0xFF, 'E', 'N', 'D', 0x0D, 0x00, 0xFF}, notListed},
+        {"line 65535 after a line", {0x0A, 0x00, 'E', 0x0D, 0xFF, 0xFF, 'E', 'N', 'D', 0x0D, 0x00, 0xFF},
+         notListed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,13 +138,14 @@ TEST_F(BasicListingRoundTrip, OnlyLinesThatReadBackAreListed)
 
         const std::size_t secondLoad = file.find("loadNumber=2");
         ASSERT_NE(secondLoad, std::string::npos);
-        EXPECT_EQ(file.find("<BASIC", secondLoad) != std::string::npos, c.listed) << file;
+        EXPECT_EQ(file.find("<BASIC", secondLoad) != std::string::npos, c.listedLines != notListed)
+            << file;
         // The first load is listed either way; the second's lines reach the
         // listing view only when the file lists them.
-        EXPECT_EQ(RecordingHooks::callsOf("appendBasicLine").size(), c.listed ? 3u : 1u);
+        EXPECT_EQ(RecordingHooks::callsOf("appendBasicLine").size(),
+                  1u + static_cast<std::size_t>(std::max(c.listedLines, 0)));
 
-        const std::unique_ptr<MarbekFile> reader = readBack();
-        expectSameLoads(MarbekFileInspector::loads(*writer), MarbekFileInspector::loads(*reader));
+        expectEveryReaderGivesBack(*writer);
     }
 }
 
@@ -148,16 +173,17 @@ TEST_F(BasicListingRoundTrip, AnInterleavedLoadIsListedOnlyWhenItsProgramEndsInI
                 << file;
         }
 
-        const std::unique_ptr<MarbekFile> reader = readBack();
-        expectSameLoads(MarbekFileInspector::loads(*writer), MarbekFileInspector::loads(*reader));
+        expectEveryReaderGivesBack(*writer);
     }
 }
 
 // Loads of random bytes and of random programs (lines of characters, tokens,
 // quotes and the bytes that list in bars, an end marker, bytes after it), as
-// the decoder leaves them: load 1 interleaved, the others plain. Every Basic
-// Load Count from 0 to 9 gives a file that reads back to every load, its
-// byte count included.
+// the decoder leaves them: load 1 interleaved, the others plain. The byte FF
+// may stand anywhere: in a line, as a line number's high byte (which the
+// machine reads as the end marker) and at the start of an end marker. Every
+// Basic Load Count from 0 to 9 gives a file that reads back to every load,
+// its byte count included, through either reader.
 TEST_F(BasicListingRoundTrip, EveryFileReadsBackToItsLoads)
 {
     std::mt19937 random(12);
@@ -166,7 +192,7 @@ TEST_F(BasicListingRoundTrip, EveryFileReadsBackToItsLoads)
     // and the byte 0, which data blocks are full of.
     const Bytes common = {0,   ' ', '"', '0', '1', '9', 'A', 'B', 'C', 'G', 'I', 'L', 'N', 'O',
                           'P', 'R', 'S', 'T', 'X', '=', ';', ',', '(', ')', '+', '<', '/', '>',
-                          '|', 0x68, 0x69, 0x6A, 0x6B, 0x6D, 0x6E, 0x72, 0x73, 0x74, 0x77};
+                          '|', 0x68, 0x69, 0x6A, 0x6B, 0x6D, 0x6E, 0x72, 0x73, 0x74, 0x77, 0xFF};
     auto lineByte = [&]() -> unsigned char {
         for (;;) {
             const unsigned char byte =
@@ -176,17 +202,21 @@ TEST_F(BasicListingRoundTrip, EveryFileReadsBackToItsLoads)
                 return byte;
         }
     };
-    // A program of a few short lines, its end marker and bytes after it.
+    // A program of a few short lines, its end marker and bytes after it. A
+    // line number's high byte and a marker's first byte are FF now and then.
+    auto anyOrFF = [&](int usual) {
+        return static_cast<unsigned char>(below(8) == 0 ? 0xFF : usual);
+    };
     auto program = [&]() {
         Bytes bytes;
         for (int lines = below(6); lines > 0; --lines) {
-            bytes.push_back(static_cast<unsigned char>(below(256)));
-            bytes.push_back(static_cast<unsigned char>(below(0xFF)));  // never a marker's FF
+            bytes.push_back(anyOrFF(below(256)));
+            bytes.push_back(anyOrFF(below(0xFF)));
             for (int n = below(12); n > 0; --n)
                 bytes.push_back(lineByte());
             bytes.push_back(0x0D);
         }
-        bytes.push_back(static_cast<unsigned char>(below(4) == 0 ? below(256) : 0));
+        bytes.push_back(anyOrFF(below(4) == 0 ? below(256) : 0));
         bytes.push_back(0xFF);
         return bytes;
     };
@@ -235,8 +265,7 @@ TEST_F(BasicListingRoundTrip, EveryFileReadsBackToItsLoads)
                  at = file.find("<BASIC", at + 1))
                 ++listedLoads;
 
-            const std::unique_ptr<MarbekFile> reader = readBack();
-            expectSameLoads(MarbekFileInspector::loads(*writer), MarbekFileInspector::loads(*reader));
+            expectEveryReaderGivesBack(*writer);
             if (HasFatalFailure())
                 return;
         }

@@ -7,6 +7,7 @@
 #include <streambuf>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "loadfile/MarbekFile.h"
 #include "tests/support/MarbekFileInspector.h"
@@ -76,9 +77,19 @@ TEST(LoadFileReaderFailure, MalformedFilesStopWithTheirLine)
          "Invalid file format 0 found\n"},
         {"a format beyond int does not wrap round", "<TAVRO format=4294967298></TAVRO>",
          "Invalid file format 2147483647 found\n"},
-        {"load format 4, by its position in the file (no line end)",
+        {"load format 4, by its position in the file",
          markupFile(load(" loadNumber=9", "") + "<LOAD format=4 loadNumber=9></LOAD>"),
-         "Invalid load format 4 found in load 2"},
+         "Invalid load format 4 found in load 2\n"},
+        {"a quoted load format that is no format", markupFile("<LOAD format=\"x\"></LOAD>"),
+         "Invalid load format 0 found in load 1\n"},
+        {"an unknown tag inside DATA, by its own name",
+         markupFile(dataOf("<HEXX address=0000>01</HEXX>")),
+         "Invalid Tag HEXX found for parent tag DATA\n"},
+        {"a tag inside DATA that belongs elsewhere",
+         markupFile(dataOf("<HEX address=0>05</HEX><LINE number=1></LINE>")),
+         "Invalid Tag LINE found for parent tag DATA\n"},
+        {"a control character in a tag name is shown as '.'", markupFile("<LOAD\x01 format=1>"),
+         "Invalid Tag LOAD. found for parent tag TAVRO\n"},
         {"a NAME end tag without its slash", markupFile("<NAME>x<NAME>"),
          "Tag NAME not properly ended: No slash found in end-tag\n"},
         {"a NAME end tag of another name", markupFile("<NAME>x</NAMX>"),
@@ -87,15 +98,6 @@ TEST(LoadFileReaderFailure, MalformedFilesStopWithTheirLine)
          "Tag NAME not properly ended: closing bracket found on end-tag\n"},
     };
     expectRefusals(std::begin(refusals), std::end(refusals));
-}
-
-TEST(LoadFileReaderFailure, AnOtherTagEndsDataAndFailsAtTheLoadLevel)
-{
-    ScratchFolder folder;
-    EXPECT_EXIT(readNewFile(markupFile(load(" loadNumber=4", "<DATA length=2><FOO></DATA>"))),
-                testing::ExitedWithCode(1), exactly("Invalid Tag /DATA found for parent tag LOAD\n"));
-    // The DATA element had ended: its screen picture was written.
-    EXPECT_TRUE(std::filesystem::exists("screen_4.txt"));
 }
 
 // Input beyond the limits of the reader's buffers and of a load's data area.
@@ -150,8 +152,9 @@ TEST(LoadFileReaderFailure, ValuesAtTheLimitsAreRead)
         load("", "<DATA length=8191><HEX address=1fff>ab</HEX></DATA>") +
         basicOf(line(10, std::string(8000, 'A')) + line(20, std::string(184, 'A'))) +
         basicOf(line(10, std::string(4091, 'A')), "2") + "<LOAD format=3>" + bytes({1}) +
-        "<DATA>" + bytes({0xFF, 0x1F}) + std::string(8192, '\x11') + "</DATA></LOAD>"));
-    ASSERT_EQ(file->getLoadCount(), 6);
+        "<DATA>" + bytes({0xFF, 0x1F}) + std::string(8192, '\x11') + "</DATA></LOAD>" +
+        basicOf(line(65279, "E"))));
+    ASSERT_EQ(file->getLoadCount(), 7);
     EXPECT_EQ(file->getLoad(1)->getLoadNumber(), 7);
     EXPECT_EQ(file->getLoad(2)->data[8191], 0xAB);
     EXPECT_EQ(file->getLoad(3)->data[8190], 0x00);  // the marker fills the area
@@ -159,6 +162,10 @@ TEST(LoadFileReaderFailure, ValuesAtTheLimitsAreRead)
     EXPECT_EQ(file->getLoad(4)->getByteCount(), 8192);
     EXPECT_EQ(file->getLoad(5)->getByteCount(), 8191);
     EXPECT_EQ(file->getLoad(5)->data[8191], 0x11);
+    // The largest line number: its high byte FE is no end marker.
+    const unsigned char* line65279 = file->getLoad(6)->data;
+    EXPECT_EQ(std::vector<unsigned char>(line65279, line65279 + 6),
+              (std::vector<unsigned char>{0xFF, 0xFE, 'E', 0x0D, 0x00, 0xFF}));
 }
 
 // Values that hold no number of their kind are refused, not guessed.
@@ -218,6 +225,12 @@ TEST(LoadFileReaderFailure, HandWrittenMistakesAreRefusedNotGuessed)
          "Invalid footerLength x found in load 1\n"},
         {"a line number beyond 16 bits", markupFile(basicOf(line(99999, "PRINT"))),
          "Invalid line number 99999 found in load 1\n"},
+        // The machine reads a line number with the high byte FF as the end
+        // of the program: the line and every one after it would vanish.
+        {"line number 65280", markupFile(basicOf(line(10, "A") + line(65280, "END"))),
+         "Invalid line number 65280 found in load 1\n"},
+        {"line number 65535", markupFile(basicOf(line(65535, "END"))),
+         "Invalid line number 65535 found in load 1\n"},
         {"a negative line number", markupFile(basicOf(line(-1, "PRINT"))),
          "Invalid line number -1 found in load 1\n"},
         {"a line number that is no number",

@@ -228,9 +228,11 @@ TEST(LoadFileReader, AcceptsWhatTheWriterNeverWrites)
         {"a BASIC element without lines is just the end marker",
          "<LOAD format=1><DATA length=2><BASIC endByte=9></BASIC></DATA></LOAD>", 0, 1.0, 0.25,
          0.0, 0, {0x00, 0xFF}},
-        {"any other tag inside DATA ends it, what follows is read at the LOAD level",
-         "<LOAD format=1><DATA length=1><HEX address=0>05</HEX><OTHER></LOAD>", 0, 1.0, 0.25,
-         0.0, 0, {5}},
+        {"every value in double quotes",
+         "<LOAD format=\"1\" loadNumber=\"7\" headerLength=\"2.5\" footerLength=\"0.5\" "
+         "gapLength=\"1\" checkSum=\"0x12\"><DATA length=\"8\"><BASIC><LINE number=\"10\">E</LINE>"
+         "</BASIC><HEX address=\"0006\">05 06</HEX></DATA></LOAD>",
+         7, 2.5, 0.5, 1.0, 0x12, {0x0A, 0x00, 'E', 0x0D, 0x00, 0xFF, 0x05, 0x06}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,6 +273,15 @@ TEST(LoadFileReader, AttributeLookUp)
         {"LOAD\na=1 b=2", "b", "2"},                  // a line end stays in the tag name
         {"LOAD\na=1 b=2", "a", "0"},
         {"", "format", "0"},
+        // A value in double quotes is what they hold, blanks and tabs too.
+        {"LOAD format=\"1\" loadNumber=2", "format", "1"},
+        {"LOAD format=\"1\" loadNumber=2", "loadNumber", "2"},
+        {"LOAD note=\"a b=c\td\" format=2", "format", "2"},
+        {"LOAD note=\"a b=c\td\" format=2", "note", "a b=c\td"},
+        {"LOAD note=\"x\"\tformat=2", "format", "2"},  // a tab right after a value separates
+        {"LOAD format=\"\"", "format", "0"},            // empty
+        {"LOAD format=\"1", "format", "\"1"},           // unclosed: a bare value
+        {"LOAD format=1\"", "format", "1\""},           // a quote that opens nothing
     };
     auto file = std::make_unique<MarbekFile>();
     for (const Case& c : cases) {

@@ -22,9 +22,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// 10 PRINT "HI" / 20 GOTO 10, end marker with first byte 7.
+// 10 PRINT "HI" / 20 GOTO 10, end marker 00 FF.
 const Bytes helloProgram = {0x0A, 0x00, 0x74, 0x22, 0x48, 0x49, 0x22, 0x0D,
-                            0x14, 0x00, 0x6E, 0x31, 0x30, 0x0D, 0x07, 0xFF};
+                            0x14, 0x00, 0x6E, 0x31, 0x30, 0x0D, 0x00, 0xFF};
 // 100 PRINT "<LIST token>" / 110 GOTO 100, end marker 00 FF.
 const Bytes quotedProgram = {0x64, 0x00, 0x74, 0x22, 0x68, 0x22, 0x0D, 0x6E,
                              0x00, 0x6E, 0x31, 0x30, 0x30, 0x0D, 0x00, 0xFF};
@@ -145,7 +145,7 @@ TEST_F(LoadFileRoundTripTest, MarkupFileGivesBackItsLoads)
         EXPECT_EQ(reader->getFileFormat(), 2);
         for (size_t i = 0; i < written.size(); ++i) {
             const Load& w = written[i];
-            Load r = loads[i];
+            const Load& r = loads[i];
             const int n = static_cast<int>(i) + 1;
             EXPECT_EQ(r.getFormat(), w.getFormat()) << n;
             EXPECT_EQ(r.getLoadNumber(), n);
@@ -154,11 +154,6 @@ TEST_F(LoadFileRoundTripTest, MarkupFileGivesBackItsLoads)
             EXPECT_EQ(r.getFooterLength(), w.getFooterLength()) << n;
             EXPECT_EQ(r.getGapLength(), w.getGapLength()) << n;
             EXPECT_EQ(r.getCheckSum(), w.getCheckSum()) << n;
-            if (i == 0 && !readEndByte) {
-                // The command-line reader always ends a program with 00 FF.
-                EXPECT_EQ(r.data[14], 0);
-                r.data[14] = w.data[14];
-            }
             expectSameData(w, r, n);
         }
     }

@@ -227,20 +227,29 @@ TEST_F(LoadFileWriterTest, FormatTwoLimitChoosesTheInterleavedLoads)
     }
 }
 
-TEST_F(LoadFileWriterTest, EndMarkerByteGoesIntoTheBasicTag)
+// The reader that makes tapes of load files ends every program with 00 FF,
+// so a program whose end marker begins with another byte is no listing that
+// reads back: it goes whole as hex lines.
+TEST_F(LoadFileWriterTest, OnlyAnEndMarkerBeginningWithZeroEndsAListing)
 {
     file.setBasicLoadCount(1);
     Bytes program = helloProgram;
     const int byteCount = 2 * static_cast<int>(program.size());
     addLoad(2, program, byteCount);
-    EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t<BASIC").at(0), "\t\t\t<BASIC>");
+    std::string text = writeMarkup();
+    EXPECT_EQ(linesStarting(text, "\t\t\t<BASIC").at(0), "\t\t\t<BASIC>");
+    EXPECT_TRUE(linesStarting(text, "\t\t\t<HEX").empty());
+    EXPECT_EQ(file.getBasicPosition(), static_cast<int>(program.size()));
 
     program[program.size() - 2] = 7;
     MarbekFileInspector::loads(file).clear();
     addLoad(2, program, byteCount);
-    EXPECT_EQ(linesStarting(writeMarkup(), "\t\t\t<BASIC").at(0), "\t\t\t<BASIC endByte=7>");
-    EXPECT_EQ(MarbekFileInspector::endByte(file), 7);
-    EXPECT_EQ(file.getBasicPosition(), static_cast<int>(program.size()));
+    text = writeMarkup();
+    EXPECT_TRUE(linesStarting(text, "\t\t\t<BASIC").empty());
+    EXPECT_EQ(linesStarting(text, "\t\t\t<HEX").at(0),
+              "\t\t\t<HEX address=0000>0a 00 74 22 48 49 22 0d 14 00 6e 31 30 0d 07 ff "
+              "<CHAR>..t\"HI\"...n10...</CHAR></HEX>");
+    EXPECT_EQ(file.getBasicPosition(), 0);
 }
 
 TEST_F(LoadFileWriterTest, OnlyAShortLastHexLineScrollsTheHexView)

@@ -120,6 +120,7 @@ TEST(SondrelCommandLine, OutputNames)
     const std::vector<Case> cases = {
         {{"-w", "song", "in.tvx"}, "in.tvx", "song.wav", "song"},
         {{"-wsong.WAV", "in.tvx"}, "in.tvx", "song.wav", "song.WAV"},
+        {{"-w", "song.txt", "in.tvx"}, "in.tvx", "song.txt.wav", "song.txt"},  // only .wav is cut
         {{"game.tvx"}, "game.tvx", "game.wav", "game.wav"},
         {{"game.BIN"}, "game.BIN", "game.wav", "game.wav"},
         {{"x.tvx.bin"}, "x.tvx.bin", "x.wav", "x.wav"},
@@ -157,8 +158,13 @@ TEST(SondrelCommandLine, Faults)
         {{"-x", "in.tvx"}, "", "Invalid option x\n"},
         {{"-B16", "in.tvx"}, "", "Invalid option B\n"},
         {{"--w", "in.tvx"}, "", "Invalid option -\n"},
-        {{"-w"}, "", "Option -w needs a value\n"},
-        {{"-v", "2", "-b"}, "", "Option -b needs a value\n"},
+        // A value missing at the end, or an empty name.
+        {{"-w"}, "", "Missing value for option -w\n"},
+        {{"-v", "2", "-b"}, "", "Missing value for option -b\n"},
+        {{"-w", ""}, "", "Missing value for option -w\n"},
+        {{"-w", "", "in.tvx"}, "", "Missing value for option -w\n"},
+        {{"-s", "", "in.tvx"}, "", "Missing value for option -s\n"},
+        {{"-s"}, "", "Missing value for option -s\n"},
         {{"-v", "0"}, "", "Unable to open \n"},
         {{"-w", ".wav", "in.tvx"}, banner, "Invalid output .wav filename\n"},
         {{"-w", ".WAV", "in.tvx"}, banner, "Invalid output .wav filename\n"},
@@ -178,6 +184,9 @@ TEST(SondrelCommandLine, Faults)
         {{"-c", "", "in.tvx"}, "", "Invalid value  for option -c: not a whole number\n"},
         {{"-k44100.0", "in.tvx"}, "", "Invalid value 44100.0 for option -k: not a whole number\n"},
         {{"-vb", "in.tvx"}, "", "Invalid value b for option -v: not a whole number\n"},
+        // Verbosity 0, 1 or 2, as the usage says.
+        {{"-v3", "in.tvx"}, "", "Invalid value 3 for option -v: not 0, 1 or 2\n"},
+        {{"-v", "-1", "in.tvx"}, "", "Invalid value -1 for option -v: not 0, 1 or 2\n"},
         {{"-b", "99999999999", "in.tvx"}, "",
          "Invalid value 99999999999 for option -b: not a whole number\n"},
         // Lengths below 0, which the reader would take for no override.

@@ -580,6 +580,94 @@ TEST(SondrelEndToEnd, ExampleLoadFileBecomesItsBits)
     EXPECT_EQ(loads[0].silence, 11025);  // half a second between the loads
 }
 
+// A binary load file written by hand as the README lays one down: each load's
+// tape bytes (data bytes, check sum, a filler ff when they are odd) in two
+// halves whose bytes take the bits of a pair in turn. Sondrel finds every
+// check sum right and sends exactly those tape bytes.
+TEST(SondrelEndToEnd, BinaryFileWrittenFromTheReadmeBecomesItsBits)
+{
+    auto bit = [](unsigned char byte, int n) { return (byte >> n) & 1; };
+    // first half: f6 s6 f4 s4 f2 s2 f0 s0; second half: f7 s7 f5 s5 f3 s3 f1 s1.
+    auto halves = [&](const Bytes& tape) {
+        const std::size_t k = tape.size() / 2;
+        Bytes bytes(2 * k);
+        for (std::size_t p = 0; p < k; ++p) {
+            const unsigned char f = tape[2 * p];
+            const unsigned char s = tape[2 * p + 1];
+            int first = 0;
+            int second = 0;
+            for (int n = 6; n >= 0; n -= 2)
+                first = first << 2 | bit(f, n) << 1 | bit(s, n);
+            for (int n = 7; n >= 1; n -= 2)
+                second = second << 2 | bit(f, n) << 1 | bit(s, n);
+            bytes[p] = static_cast<unsigned char>(first);
+            bytes[k + p] = static_cast<unsigned char>(second);
+        }
+        return bytes;
+    };
+    // ff less the low byte of a5 plus the data bytes.
+    auto checkSum = [](const Bytes& data) {
+        int sum = 0xA5;
+        for (unsigned char byte : data)
+            sum += byte;
+        return static_cast<unsigned char>(0xFF - (sum & 0xFF));
+    };
+    auto text = [](const char* tag) { return Bytes(tag, tag + std::strlen(tag)); };
+    auto append = [](Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); };
+
+    struct HandLoad {
+        Bytes data;
+        Bytes header, footer;  // whole seconds, hundredths
+        double headerSeconds, footerSeconds;
+        Bytes tape;            // what the tape must carry
+    };
+    std::vector<HandLoad> loads = {
+        {{0x01, 0x80, 0x5A, 0xC3}, {0x00, 0x32}, {0x00, 0x19}, 0.5, 0.25, {}},  // odd: a filler
+        {{'O', 'K', 0xFF}, {0x01, 0x00}, {0x00, 0x32}, 1.0, 0.5, {}},           // even
+    };
+    Bytes body;
+    std::string expectedBits;
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        HandLoad& load = loads[i];
+        load.tape = load.data;
+        load.tape.push_back(checkSum(load.data));
+        const auto n = static_cast<unsigned char>(load.tape.size());  // N
+        const bool odd = n % 2 == 1;
+        Bytes pairs = load.tape;
+        if (odd)
+            pairs.push_back(0xFF);
+        append(body, text("<LOAD format=3>"));
+        body.push_back(static_cast<unsigned char>(i + 1));
+        append(body, text("<HEADER>"));
+        append(body, load.header);
+        append(body, text("</HEADER><DATA>"));
+        append(body, {n, 0x00});
+        append(body, halves(pairs));  // N + 1 bytes when N is odd
+        append(body, text("</DATA><FOOTER>"));
+        append(body, load.footer);
+        append(body, text("</FOOTER></LOAD>"));
+        expectedBits += loadBits(toneBits(load.headerSeconds), pairs, odd, toneBits(load.footerSeconds));
+    }
+    Bytes file = text("<TAVRO format=1>");
+    const std::size_t size = file.size() + 5 + body.size() + 8;
+    append(file, {static_cast<unsigned char>(loads.size()), static_cast<unsigned char>(size & 0xFF),
+                  static_cast<unsigned char>(size >> 8), 0x00, 0x00});
+    append(file, body);
+    append(file, text("</TAVRO>"));
+    ASSERT_EQ(file.size(), size);
+
+    ScratchFolder folder;
+    writeFile("hand.bin", file);
+    ProgramRun run = runProgram(SONDREL_PROGRAM, {"-c1", "hand.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");  // no check sum repaired
+    char okLines[100];
+    std::snprintf(okLines, sizeof okLines, "    Checksum %x is OK!\n  Processing load 2\n    Checksum %x is OK!\n",
+                  loads[0].tape.back(), loads[1].tape.back());
+    EXPECT_NE(run.out.find(okLines), std::string::npos) << run.out;
+    EXPECT_EQ(TapeSignal::bitsOf(readBytes("hand.wav")), expectedBits);
+}
+
 // The binary example of the README, byte for byte, and what it becomes: one
 // load of the five bytes "HELLO" and their check sum, a second of leader.
 TEST(SondrelEndToEnd, BinaryExampleBecomesItsBits)
