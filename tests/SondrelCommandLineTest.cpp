@@ -22,6 +22,22 @@ namespace {
 
 const std::string banner = "Sondrel v2.0beta\nReleased January 31, 2004\n";
 
+// The usage text as one stream shows it.
+const std::string usageText =
+    "Sondrel v2.0beta\n"
+    "Released December 31, 2005\n"
+    "Usage:\n"
+    "   Sondrel [-b ] ([8], 16) number of bits per sample in .wav file\n"
+    "            [-c ] ([1], 2) number of audio channels\n"
+    "            [-f ] footer length in seconds (e.g. 2.5)\n"
+    "            [-g ] gap length in seconds\n"
+    "            [-h ] header length in seconds\n"
+    "            [-k ] ([22050], 44100) sample rate\n"
+    "            [-v ] verbosity 0-2 where 0 is silent and 2 is the most detailed\n"
+    "                  Default = 1\n"
+    "            [-w (.wav file name)]\n"
+    "            (input .bin filename)\n";
+
 // One empty format-1 load with the right check sum.
 std::string simpleFile(int checkSum = 0x5A)
 {
@@ -73,21 +89,41 @@ TEST(SondrelCommandLine, NoArgumentsPrintsTheUsageOnItsStreams)
     // On one stream the lines keep the order of the usage text.
     ProgramRun merged = sondrel({}, true);
     EXPECT_EQ(merged.status, 1);
-    EXPECT_EQ(merged.out,
-              "Sondrel v2.0beta\n"
-              "Released December 31, 2005\n"
-              "Usage:\n"
-              "   Sondrel [-b ] ([8], 16) number of bits per sample in .wav file\n"
-              "            [-c ] ([1], 2) number of audio channels\n"
-              "            [-f ] footer length in seconds (e.g. 2.5)\n"
-              "            [-g ] gap length in seconds\n"
-              "            [-h ] header length in seconds\n"
-              "            [-k ] ([22050], 44100) sample rate\n"
-              "            [-v ] verbosity 0-2 where 0 is silent and 2 is the most detailed\n"
-              "                  Default = 1\n"
-              "            [-w (.wav file name)]\n"
-              "            (input .bin filename)\n");
+    EXPECT_EQ(merged.out, usageText);
     EXPECT_TRUE(wavFiles().empty());
+}
+
+// --help and --version, as the first argument, answer on the standard
+// output with status 0 and read nothing after them; elsewhere a double minus
+// stays an invalid option (Faults).
+TEST(SondrelCommandLine, HelpAndVersionAnswerOnTheStandardOutput)
+{
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--help", "in.tvx"}, {"--help", "-x"}}) {
+        ProgramRun run = sondrel(arguments);
+        SCOPED_TRACE(arguments.size());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        // The usage text, all of it on the standard output, and beneath it
+        // every option's meaning.
+        ASSERT_EQ(run.out.substr(0, usageText.size()), usageText);
+        for (const char* option : {"-b ", "-c ", "-k ", "-h ", "-f ", "-g ", "-s ", "-v ", "-w ", "--help", "--version"})
+            EXPECT_NE(run.out.find(std::string("\n  ") + option, usageText.size()), std::string::npos) << option;
+        EXPECT_NE(run.out.find("1 or 2 channels (default 2)"), std::string::npos);
+    }
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version"}, {"--version", "in.tvx"}}) {
+        ProgramRun run = sondrel(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.out.starts_with("Sondrel 2.0beta (Tavro tape toolkit ")) << run.out;
+        EXPECT_TRUE(run.out.ends_with(")\n")) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+    }
+    EXPECT_TRUE(wavFiles().empty());
+    EXPECT_FALSE(fs::exists("screen_0.txt"));
 }
 
 TEST(SondrelCommandLine, ConvertsAndReportsEachStep)
@@ -157,6 +193,7 @@ TEST(SondrelCommandLine, Faults)
         {{"-x", "in.tvx"}, "", "Invalid option x\n"},
         {{"-B16", "in.tvx"}, "", "Invalid option B\n"},
         {{"--w", "in.tvx"}, "", "Invalid option -\n"},
+        {{"-v1", "--help"}, "", "Invalid option -\n"},  // --help only as the first argument
         {{"-w"}, "", "Option -w needs a value\n"},
         {{"-v", "2", "-b"}, "", "Option -b needs a value\n"},
         {{"-v", "0"}, "", "Unable to open \n"},
