@@ -65,7 +65,7 @@ constexpr const char* optionsText =
     "  -g SECONDS    silence of every GAP element of a .bin file\n"
     "  -s BITMAP     a 160 x 90 one-bit .bmp as the screen of the first load\n"
     "  -v 0|1|2      0 silent, 1 progress (default), 2 also the lengths read\n"
-    "  -w NAME       the recording's name (.wav is added unless it ends so)\n"
+    "  -w NAME       the recording's name, NAME without a final .wav, then .wav\n"
     "  --help        print this help and end\n"
     "  --version     print the program's name and version and end\n"
     "\n"
