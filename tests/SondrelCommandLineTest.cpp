@@ -22,22 +22,6 @@ namespace {
 
 const std::string banner = "Sondrel v2.0beta\nReleased January 31, 2004\n";
 
-// The usage text as one stream shows it.
-const std::string usageText =
-    "Sondrel v2.0beta\n"
-    "Released December 31, 2005\n"
-    "Usage:\n"
-    "   Sondrel [-b ] ([8], 16) number of bits per sample in .wav file\n"
-    "            [-c ] ([1], 2) number of audio channels\n"
-    "            [-f ] footer length in seconds (e.g. 2.5)\n"
-    "            [-g ] gap length in seconds\n"
-    "            [-h ] header length in seconds\n"
-    "            [-k ] ([22050], 44100) sample rate\n"
-    "            [-v ] verbosity 0-2 where 0 is silent and 2 is the most detailed\n"
-    "                  Default = 1\n"
-    "            [-w (.wav file name)]\n"
-    "            (input .bin filename)\n";
-
 // One empty format-1 load with the right check sum.
 std::string simpleFile(int checkSum = 0x5A)
 {
@@ -89,7 +73,20 @@ TEST(SondrelCommandLine, NoArgumentsPrintsTheUsageOnItsStreams)
     // On one stream the lines keep the order of the usage text.
     ProgramRun merged = sondrel({}, true);
     EXPECT_EQ(merged.status, 1);
-    EXPECT_EQ(merged.out, usageText);
+    EXPECT_EQ(merged.out,
+              "Sondrel v2.0beta\n"
+              "Released December 31, 2005\n"
+              "Usage:\n"
+              "   Sondrel [-b ] ([8], 16) number of bits per sample in .wav file\n"
+              "            [-c ] ([1], 2) number of audio channels\n"
+              "            [-f ] footer length in seconds (e.g. 2.5)\n"
+              "            [-g ] gap length in seconds\n"
+              "            [-h ] header length in seconds\n"
+              "            [-k ] ([22050], 44100) sample rate\n"
+              "            [-v ] verbosity 0-2 where 0 is silent and 2 is the most detailed\n"
+              "                  Default = 1\n"
+              "            [-w (.wav file name)]\n"
+              "            (input .bin filename)\n");
     EXPECT_TRUE(wavFiles().empty());
 }
 
@@ -100,6 +97,8 @@ TEST(SondrelCommandLine, HelpAndVersionAnswerOnTheStandardOutput)
 {
     ScratchFolder folder;
     writeFile("in.tvx", simpleFile());
+    const std::string usageText = sondrel({}, true).out;  // as one stream shows it
+    ASSERT_FALSE(usageText.empty());
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--help"}, {"--help", "in.tvx"}, {"--help", "-x"}}) {
         ProgramRun run = sondrel(arguments);
