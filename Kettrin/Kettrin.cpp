@@ -22,6 +22,7 @@ bool KettrinApp::InitInstance()
     AfxEnableControlContainer();
     Enable3dControlsStatic();
     KettrinDlg dialog(nullptr);
+    dialog.setFileName(recordingName);
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;  // the dialog is gone once this returns

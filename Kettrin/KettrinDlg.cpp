@@ -50,7 +50,8 @@ KettrinDlg::~KettrinDlg()
         StatusBinding::unbindAll();
 }
 
-// Runs once, when the dialog starts: the edit starts empty and the combo box
+// Runs once, when the dialog starts: the edit starts with the file name
+// (empty unless the command line named a recording) and the combo box
 // selects its item "1". No handler takes the data back; Start reads the
 // controls themselves.
 void KettrinDlg::DoDataExchange(CDataExchange* dx)

@@ -42,6 +42,10 @@ public:
     // Unbinds the status hooks from this dialog's controls.
     ~KettrinDlg() override;
 
+    // The name the file field starts with (empty unless set before the
+    // dialog runs); the data exchange puts it there when the dialog starts.
+    void setFileName(const CString& name) { fileName = name; }
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     bool OnInitDialog() override;

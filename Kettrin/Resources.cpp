@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPixmap>
+
+#include "Kettrin/CassettePicture.h"
 
 namespace {
 
@@ -35,50 +35,6 @@ constexpr VersionText versionTexts[] = {
     {"ProductName", "Kettrin Application"},
     {"ProductVersion", "1, 0, 0, 1"},
 };
-
-// The 16-colour palette the icon keeps to.
-const QColor black(0x00, 0x00, 0x00);
-const QColor darkGray(0x80, 0x80, 0x80);
-const QColor lightGray(0xC0, 0xC0, 0xC0);
-const QColor white(0xFF, 0xFF, 0xFF);
-const QColor darkRed(0x80, 0x00, 0x00);
-const QColor darkBlue(0x00, 0x00, 0x80);
-
-// A cassette seen from the front, drawn on a 32 x 32 grid and scaled to the
-// picture's size: shell, label with its stripe, the window with both reels,
-// and the head opening at the bottom edge.
-QPixmap cassette(int size)
-{
-    QPixmap picture(size, size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.scale(size / 32.0, size / 32.0);
-    painter.setPen(QPen(black, 1));
-
-    painter.setBrush(darkGray);
-    painter.drawRect(1, 6, 29, 20);  // shell
-    painter.setBrush(white);
-    painter.drawRect(4, 8, 23, 11);  // label
-    painter.fillRect(5, 9, 22, 2, darkRed);
-    painter.setBrush(darkBlue);
-    painter.drawRect(9, 12, 13, 6);  // window
-    painter.setBrush(white);
-    painter.drawEllipse(QPoint(12, 15), 2, 2);  // reels
-    painter.drawEllipse(QPoint(19, 15), 2, 2);
-    painter.setBrush(lightGray);
-    painter.drawRect(8, 21, 15, 5);  // head opening
-    painter.fillRect(11, 24, 2, 2, black);
-    painter.fillRect(19, 24, 2, 2, black);
-    return picture;
-}
-
-// "1, 0, 0, 1" as "1.0.0.1".
-QString dottedVersion(const char* numbers)
-{
-    QString version = QString::fromUtf8(numbers);
-    version.replace(QStringLiteral(", "), QStringLiteral("."));
-    return version;
-}
 
 }  // namespace
 
@@ -139,8 +95,8 @@ CString loadString(int id)
 HICON makeApplicationIcon()
 {
     QIcon icon;
-    icon.addPixmap(cassette(32));
-    icon.addPixmap(cassette(16));
+    icon.addPixmap(QPixmap::fromImage(cassettePicture(32)));
+    icon.addPixmap(QPixmap::fromImage(cassettePicture(16)));
     return icon;
 }
 
@@ -152,6 +108,16 @@ CString versionString(const char* key)
     return CString();
 }
 
+std::string programVersion()
+{
+    const CString numbers = versionString("FileVersion");
+    std::string version;
+    for (const char c : numbers.str())
+        if (c != ' ')
+            version += c == ',' ? '.' : c;
+    return version;
+}
+
 void loadResources(CWinApp& application)
 {
     const HICON icon = makeApplicationIcon();
@@ -159,6 +125,6 @@ void loadResources(CWinApp& application)
     QGuiApplication::setWindowIcon(icon);  // for the message boxes and the file dialog too
 
     QCoreApplication::setApplicationName(QString::fromUtf8(versionString("InternalName").str().c_str()));
-    QCoreApplication::setApplicationVersion(dottedVersion(versionString("FileVersion")));
+    QCoreApplication::setApplicationVersion(QString::fromStdString(programVersion()));
     QCoreApplication::setOrganizationName(QString::fromUtf8(versionString("CompanyName").str().c_str()));
 }

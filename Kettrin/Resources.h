@@ -6,6 +6,8 @@
 // The icon is drawn in code, so it can only be made once Qt runs: the
 // application registers it (loadResources) before the first dialog shows.
 
+#include <string>
+
 #include "platform/ui/DialogLayer.h"
 
 // Resource numbers.
@@ -47,6 +49,9 @@ HICON makeApplicationIcon();
 // The version resource's texts by key ("ProductName", "FileVersion", ...);
 // empty for a key it does not hold.
 CString versionString(const char* key);
+
+// The program's version, the version texts' "1, 0, 0, 1" as "1.0.0.1".
+std::string programVersion();
 
 // Registers the icon with the application and gives Qt the program's name
 // and version from the version texts. Called once Qt runs, before any

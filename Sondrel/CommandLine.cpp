@@ -26,21 +26,75 @@ void printErr(const char* text)
     std::fputs(text, stderr);
 }
 
-void printUsage()
+// The usage text that a run without arguments prints, each line on the
+// stream it has always gone to.
+struct UsageLine {
+    bool onError;
+    const char* text;
+};
+constexpr UsageLine usageText[] = {
+    {false, "Sondrel v2.0beta\n"},
+    {false, "Released December 31, 2005\n"},
+    {true, "Usage:\n"},
+    {true, "   Sondrel [-b ] ([8], 16) number of bits per sample in .wav file\n"},
+    {true, "            [-c ] ([1], 2) number of audio channels\n"},
+    {false, "            [-f ] footer length in seconds (e.g. 2.5)\n"},
+    {false, "            [-g ] gap length in seconds\n"},
+    {false, "            [-h ] header length in seconds\n"},
+    {false, "            [-k ] ([22050], 44100) sample rate\n"},
+    {false, "            [-v ] verbosity 0-2 where 0 is silent and 2 is the most detailed\n"},
+    {false, "                  Default = 1\n"},
+    {false, "            [-w (.wav file name)]\n"},
+    {true, "            (input .bin filename)\n"},
+};
+
+// What --help adds beneath the usage text: the options' meaning, with the
+// defaults the program really has (two channels, whatever the usage says).
+constexpr const char* optionsText =
+    "\n"
+    "Writes every load of a load file (.tvx markup or .bin binary) into one .wav\n"
+    "recording of the tape signal, named after the input with .wav in place of\n"
+    ".bin or .tvx unless -w names it. Options come before the input; each takes\n"
+    "a value, in the same argument (-b16) or the next (-b 16).\n"
+    "\n"
+    "  -b BITS       8 or 16 bits per sample (default 8)\n"
+    "  -c CHANNELS   1 or 2 channels (default 2)\n"
+    "  -k RATE       22050 or 44100 samples a second (default 22050)\n"
+    "  -h SECONDS    leader tone of every HEADER element\n"
+    "  -f SECONDS    footer tone of every FOOTER element\n"
+    "  -g SECONDS    silence of every GAP element of a .bin file\n"
+    "  -s BITMAP     a 160 x 90 one-bit .bmp as the screen of the first load\n"
+    "  -v 0|1|2      0 silent, 1 progress (default), 2 also the lengths read\n"
+    "  -w NAME       the recording's name, NAME without a final .wav, then .wav\n"
+    "  --help        print this help and end\n"
+    "  --version     print the program's name and version and end\n"
+    "\n"
+    "Exit status: 0 when the recording is written, 1 when it is not (the reason\n"
+    "is on the standard error stream). The manual page Sondrel(1) has more.\n";
+
+// Without arguments the usage text goes partly to the error stream, as it
+// always has; --help asks for it, so all of it goes to the standard output.
+void printUsage(bool allOnStandardOutput)
 {
-    printOut("Sondrel v2.0beta\n");
-    printOut("Released December 31, 2005\n");
-    printErr("Usage:\n");
-    printErr("   Sondrel [-b ] ([8], 16) number of bits per sample in .wav file\n");
-    printErr("            [-c ] ([1], 2) number of audio channels\n");
-    printOut("            [-f ] footer length in seconds (e.g. 2.5)\n");
-    printOut("            [-g ] gap length in seconds\n");
-    printOut("            [-h ] header length in seconds\n");
-    printOut("            [-k ] ([22050], 44100) sample rate\n");
-    printOut("            [-v ] verbosity 0-2 where 0 is silent and 2 is the most detailed\n");
-    printOut("                  Default = 1\n");
-    printOut("            [-w (.wav file name)]\n");
-    printErr("            (input .bin filename)\n");
+    for (const UsageLine& line : usageText) {
+        if (line.onError && !allOnStandardOutput)
+            printErr(line.text);
+        else
+            printOut(line.text);
+    }
+    std::fflush(stdout);
+}
+
+void printHelp()
+{
+    printUsage(true);
+    printOut(optionsText);
+    std::fflush(stdout);
+}
+
+void printVersion()
+{
+    printOut("Sondrel 2.0beta (Tavro tape toolkit " TAVRO_VERSION ")\n");
     std::fflush(stdout);
 }
 
@@ -136,8 +190,18 @@ int runSondrel(int argc, char** argv)
     std::string inputName;
 
     if (argc < 2) {
-        printUsage();
+        printUsage(false);
         return 1;
+    }
+    // --help and --version stand alone, as the first argument, ahead of the
+    // options: whatever follows them is not read.
+    if (std::strcmp(argv[1], "--help") == 0) {
+        printHelp();
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        printVersion();
+        return 0;
     }
 
     // argc counts the arguments from the one at argv on.

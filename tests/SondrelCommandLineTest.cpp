@@ -90,6 +90,41 @@ TEST(SondrelCommandLine, NoArgumentsPrintsTheUsageOnItsStreams)
     EXPECT_TRUE(wavFiles().empty());
 }
 
+// --help and --version, as the first argument, answer on the standard
+// output with status 0 and read nothing after them; elsewhere a double minus
+// stays an invalid option (Faults).
+TEST(SondrelCommandLine, HelpAndVersionAnswerOnTheStandardOutput)
+{
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile());
+    const std::string usageText = sondrel({}, true).out;  // as one stream shows it
+    ASSERT_FALSE(usageText.empty());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--help", "in.tvx"}, {"--help", "-x"}}) {
+        ProgramRun run = sondrel(arguments);
+        SCOPED_TRACE(arguments.size());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        // The usage text, all of it on the standard output, and beneath it
+        // every option's meaning.
+        ASSERT_EQ(run.out.substr(0, usageText.size()), usageText);
+        for (const char* option : {"-b ", "-c ", "-k ", "-h ", "-f ", "-g ", "-s ", "-v ", "-w ", "--help", "--version"})
+            EXPECT_NE(run.out.find(std::string("\n  ") + option, usageText.size()), std::string::npos) << option;
+        EXPECT_NE(run.out.find("1 or 2 channels (default 2)"), std::string::npos);
+    }
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version"}, {"--version", "in.tvx"}}) {
+        ProgramRun run = sondrel(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.out.starts_with("Sondrel 2.0beta (Tavro tape toolkit ")) << run.out;
+        EXPECT_TRUE(run.out.ends_with(")\n")) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+    }
+    EXPECT_TRUE(wavFiles().empty());
+    EXPECT_FALSE(fs::exists("screen_0.txt"));
+}
+
 TEST(SondrelCommandLine, ConvertsAndReportsEachStep)
 {
     ScratchFolder folder;
@@ -158,6 +193,7 @@ TEST(SondrelCommandLine, Faults)
         {{"-x", "in.tvx"}, "", "Invalid option x\n"},
         {{"-B16", "in.tvx"}, "", "Invalid option B\n"},
         {{"--w", "in.tvx"}, "", "Invalid option -\n"},
+        {{"-v1", "--help"}, "", "Invalid option -\n"},  // --help only as the first argument
         // A value missing at the end, or an empty name.
         {{"-w"}, "", "Missing value for option -w\n"},
         {{"-v", "2", "-b"}, "", "Missing value for option -b\n"},

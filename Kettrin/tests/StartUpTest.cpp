@@ -203,3 +203,30 @@ TEST(KettrinApplication, RunsTheMainDialogAndEnds)
     EXPECT_EQ(versionString("ProductName"), "Kettrin Application");
     setMessageBoxFunction(recordMessage);  // as before: InitInstance left the notifier, not the function
 }
+
+// A recording named on the command line ("Open with" on the desktop) is in
+// the file field when the dialog shows, and waits there for Start.
+TEST(KettrinApplication, StartsWithTheNamedRecordingInItsField)
+{
+    ScratchFolder folder;
+    writeTwoLoadRecording("side1.wav");
+    theApp.setRecordingName("side1.wav");
+    shownMessages().clear();
+    QString field;
+    QTimer::singleShot(0, [&field] {
+        auto* main = dynamic_cast<KettrinDlg*>(theApp.m_pMainWnd);
+        ASSERT_NE(main, nullptr);
+        Driver d(*main);
+        field = d.fileNameEdit()->text();
+        QApplication::processEvents();
+        EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
+        EXPECT_FALSE(fs::exists("side1.tvx"));
+        QTest::keyClick(main->widget(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(theApp.InitInstance());
+    theApp.setRecordingName("");
+    setMessageBoxFunction(recordMessage);
+    EXPECT_EQ(field, "side1.wav");
+    EXPECT_TRUE(shownMessages().empty());
+    EXPECT_FALSE(fs::exists("side1.tvx"));  // not started
+}

@@ -1,0 +1,73 @@
+#include "Kettrin/CommandLine.h"
+
+#include <cstring>
+
+#include "Kettrin/Resources.h"
+
+namespace {
+
+KettrinCommand answer(KettrinCommand::Action action)
+{
+    KettrinCommand command;
+    command.action = action;
+    return command;
+}
+
+KettrinCommand refuse(const std::string& line)
+{
+    KettrinCommand command = answer(KettrinCommand::Action::Refuse);
+    command.refusal = line + "\n";
+    return command;
+}
+
+}  // namespace
+
+KettrinCommand readCommandLine(int argc, const char* const* argv)
+{
+    KettrinCommand command;
+    bool named = false;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (!optionsEnded && argument[0] == '-' && argument[1] != '\0') {
+            if (std::strcmp(argument, "--") == 0) {
+                optionsEnded = true;
+            } else if (std::strcmp(argument, "--help") == 0) {
+                return answer(KettrinCommand::Action::PrintHelp);
+            } else if (std::strcmp(argument, "--version") == 0) {
+                return answer(KettrinCommand::Action::PrintVersion);
+            } else {
+                return refuse(std::string("Invalid option ") + argument);
+            }
+        } else if (named) {
+            return refuse(std::string("Unexpected argument ") + argument + ": the dialog opens one recording");
+        } else {
+            // Taken as it stands: Start checks it as it checks a typed name.
+            command.recordingName = argument;
+            named = true;
+        }
+    }
+    return command;
+}
+
+std::string kettrinHelpText()
+{
+    return "Usage: Kettrin [--] [RECORDING.wav]\n"
+           "       Kettrin --help | --version\n"
+           "\n"
+           "Opens the dialog that decodes a .wav recording of Tavro tapes into a .tvx\n"
+           "load file beside it and shows its loads. With a RECORDING the dialog starts\n"
+           "with its name in the file field, ready for Start.\n"
+           "\n"
+           "  --help      print this help and end\n"
+           "  --version   print the program's name and version and end\n"
+           "  --          end of the options: a name that begins with - follows\n"
+           "\n"
+           "Exit status: 0 when the dialog closes, 1 for a command line it refuses or a\n"
+           "fault that ends the program. The manual page Kettrin(1) has more.\n";
+}
+
+std::string kettrinVersionText()
+{
+    return "Kettrin " + programVersion() + " (Tavro tape toolkit " TAVRO_VERSION ")\n";
+}

@@ -1,0 +1,67 @@
+// Kettrin's command line, read before Qt starts; the program itself, run
+// from an installed tree without a display, is checked by the install test.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kettrin/CommandLine.h"
+
+namespace {
+
+KettrinCommand read(std::vector<const char*> arguments)
+{
+    arguments.insert(arguments.begin(), "Kettrin");
+    return readCommandLine(static_cast<int>(arguments.size()), arguments.data());
+}
+
+}  // namespace
+
+TEST(KettrinCommandLine, ActionsAndTheRecordingName)
+{
+    using Action = KettrinCommand::Action;
+    struct Case {
+        std::vector<const char*> arguments;
+        Action action;
+        std::string recordingName;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {{}, Action::OpenDialog, "", ""},
+        {{"side1.wav"}, Action::OpenDialog, "side1.wav", ""},
+        {{"/tapes/a b.WAV"}, Action::OpenDialog, "/tapes/a b.WAV", ""},  // as given, unchecked
+        {{"-"}, Action::OpenDialog, "-", ""},                              // a name, as with most tools
+        {{"--", "-x.wav"}, Action::OpenDialog, "-x.wav", ""},
+        {{"--", "--help"}, Action::OpenDialog, "--help", ""},
+        {{"--help"}, Action::PrintHelp, "", ""},
+        {{"side1.wav", "--help"}, Action::PrintHelp, "", ""},
+        {{"--version"}, Action::PrintVersion, "", ""},
+        {{"--version", "--help"}, Action::PrintVersion, "", ""},  // the first one answers
+        {{"-x"}, Action::Refuse, "", "Invalid option -x\n"},
+        {{"--batch"}, Action::Refuse, "", "Invalid option --batch\n"},
+        {{"--help=all"}, Action::Refuse, "", "Invalid option --help=all\n"},
+        {{"a.wav", "b.wav"}, Action::Refuse, "", "Unexpected argument b.wav: the dialog opens one recording\n"},
+        {{"--", "a.wav", "--"}, Action::Refuse, "", "Unexpected argument --: the dialog opens one recording\n"},
+    };
+    for (const Case& c : cases) {
+        const KettrinCommand command = read(c.arguments);
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : std::string(c.arguments[0]) + " ...");
+        EXPECT_EQ(command.action, c.action);
+        EXPECT_EQ(command.recordingName, c.recordingName);
+        EXPECT_EQ(command.refusal, c.refusal);
+    }
+}
+
+TEST(KettrinCommandLine, HelpAndVersionTexts)
+{
+    const std::string help = kettrinHelpText();
+    EXPECT_TRUE(help.starts_with("Usage: Kettrin [--] [RECORDING.wav]\n")) << help;
+    for (const char* option : {"--help", "--version", "--  "})
+        EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
+    EXPECT_TRUE(help.ends_with("\n"));
+    // The program's version is the one its version texts and Qt know.
+    const std::string version = kettrinVersionText();
+    EXPECT_TRUE(version.starts_with("Kettrin 1.0.0.1 (Tavro tape toolkit ")) << version;
+    EXPECT_TRUE(version.ends_with(")\n")) << version;
+}
