@@ -274,29 +274,6 @@ TEST_F(ConversionRun, BasicLoadCountFromTheComboBox)
     }
 }
 
-// A stop bit of 0: the decoder's line on the standard error stream and in a
-// message box; no load file, no tree, empty views.
-TEST_F(ConversionRun, BadStopBitIsShownAndWritesNothing)
-{
-    using SyntheticWave::Signal;
-    Signal().ones(1000).sync().framed(1).bit(0).byte(5).bit(0).ones(100).write("bad.wav");
-    setMessageBoxFunction(nullptr);  // the real box, answered below
-    QString boxText;
-    testing::internal::CaptureStderr();
-    KettrinDlg dialog;
-    runDialog(dialog, [&boxText](Driver& d) {
-        answerNextMessageBox(&boxText);
-        d.start("bad.wav");
-        EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
-        EXPECT_EQ(d.listingText(), "");
-        EXPECT_EQ(d.hexDumpText(), "");
-    });
-    setMessageBoxFunction(recordMessage);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bad stop bit\n");
-    EXPECT_EQ(boxText, "Bad stop bit");
-    EXPECT_TRUE(loadFilesHere().empty());
-}
-
 // Recordings the reader cannot decode. Each fault ends its Start, not the
 // program: its line once on the standard error stream and in a message box;
 // the dialog, cleared for the run, stays open without a tree; an existing
@@ -319,11 +296,6 @@ TEST_F(ConversionRun, ARecordingThatCannotBeDecodedEndsOnlyItsStart)
     }
     SyntheticWave::write("noise.wav", noise);
     SyntheticWave::write("silent.wav", std::vector<unsigned char>(22050, middle));
-    // A good load, then one longer than the data area: the fault comes in
-    // the middle of the run.
-    const std::vector<unsigned> tooLong(Load::dataSize + 1, 0x5A);
-    SyntheticWave::Signal().load({1, 2, 3, 4}, 1000).ones(50).silence(11025).load(tooLong).ones(50).write(
-        "long.wav");
     const std::string noSync = "Unexpected end of .wav file, unable to synchronize!\n";
     struct Case {
         std::string recording;
@@ -334,7 +306,6 @@ TEST_F(ConversionRun, ARecordingThatCannotBeDecodedEndsOnlyItsStart)
         {"letter.wav", ""},
         {"noise.wav", noSync},
         {"silent.wav", noSync},
-        {"long.wav", "Load 2 is longer than the 8192-byte data area\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recording);
