@@ -31,8 +31,8 @@ bool answerFromTheCommandLine(const std::string&)
 }
 void noBox(const std::string&) {}
 
-// The progress line on a terminal: shown once a recording has taken a
-// moment, rewritten a few times a second, and wiped before its result line.
+// The progress line on a terminal: rewritten a few times a second, and
+// wiped before the result line.
 struct ProgressLine {
     std::string name;
     Clock::time_point started;
@@ -40,14 +40,12 @@ struct ProgressLine {
     bool shown = false;
 };
 ProgressLine progressLine;
-constexpr auto firstShown = std::chrono::milliseconds(200);
 constexpr auto shownEvery = std::chrono::milliseconds(100);
 
 void showProgress(double position, double duration)
 {
     const Clock::time_point now = Clock::now();
-    if (now - progressLine.started < firstShown ||
-        (progressLine.shown && now - progressLine.lastShown < shownEvery))
+    if (progressLine.shown && now - progressLine.lastShown < shownEvery)
         return;
     std::printf("\r%s: %.0f of %.0f s\033[K", progressLine.name.c_str(), position, duration);
     std::fflush(stdout);
