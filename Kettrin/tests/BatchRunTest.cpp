@@ -86,14 +86,16 @@ TEST_F(BatchRun, DecodesEveryRecordingWithTheStatusOfTheWorst)
          resultLine("clean\\.wav", 2, 0) + damagedLines, ""},
         // One recording's failure stops none of the others.
         {"one not decoded",
-         {"missing.wav", "clean.wav", "noise.wav", "damaged.wav"},
+         {"missing.wav", "clean.wav", "silent.wav", "self.tvx", "damaged.wav"},
          1,
          resultLine("clean\\.wav", 2, 0) + damagedLines,
          "Unable to open missing.wav: No such file or directory\n"
          "Unexpected end of .wav file, unable to synchronize!\n"
-         "noise.wav: no load file written\n"},
+         "silent.wav: no load file written\n"
+         "Unable to write self.tvx: it is the recording itself\n"},
     };
-    SyntheticWave::write("noise.wav", std::vector<unsigned char>(22050, SyntheticWave::middle));
+    SyntheticWave::write("silent.wav", std::vector<unsigned char>(22050, SyntheticWave::middle));
+    writeTwoLoadRecording("self.tvx");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove("clean.tvx");
@@ -112,7 +114,8 @@ TEST_F(BatchRun, DecodesEveryRecordingWithTheStatusOfTheWorst)
             EXPECT_TRUE(std::regex_search(damaged, std::regex("loadNumber=3 [^>]* damaged=[0-9.]+>")));
         }
         EXPECT_FALSE(std::filesystem::exists("missing.tvx"));
-        EXPECT_FALSE(std::filesystem::exists("noise.tvx"));
+        EXPECT_FALSE(std::filesystem::exists("silent.tvx"));
+        EXPECT_EQ(readFile("self.tvx"), twoLoadRecording());
     }
 }
 
