@@ -53,18 +53,28 @@ KettrinCommand readCommandLine(int argc, const char* const* argv)
 std::string kettrinHelpText()
 {
     return "Usage: Kettrin [--] [RECORDING.wav]\n"
+           "       Kettrin --batch [--basic-load-count N] [--replace] RECORDING...\n"
            "       Kettrin --help | --version\n"
            "\n"
            "Opens the dialog that decodes a .wav recording of Tavro tapes into a .tvx\n"
            "load file beside it and shows its loads. With a RECORDING the dialog starts\n"
            "with its name in the file field, ready for Start.\n"
            "\n"
+           "  --batch     decode each RECORDING into its load file beside it, with no\n"
+           "              window and no display; prints a line a recording and the\n"
+           "              damaged loads\n"
+           "  --basic-load-count N\n"
+           "              with --batch: list the first N loads as BASIC (default 1)\n"
+           "  --replace   with --batch: replace an existing load file\n"
            "  --help      print this help and end\n"
            "  --version   print the program's name and version and end\n"
            "  --          end of the options: a name that begins with - follows\n"
            "\n"
            "Exit status: 0 when the dialog closes, 1 for a command line it refuses or a\n"
-           "fault that ends the program. The manual page Kettrin(1) has more.\n";
+           "fault that ends the program. With --batch: 0 when every recording was\n"
+           "decoded and written with no damaged load, 2 when every one was written but\n"
+           "some loads are damaged, 1 when any was not. The manual page Kettrin(1) has\n"
+           "more.\n";
 }
 
 std::string kettrinVersionText()

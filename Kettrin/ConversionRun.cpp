@@ -22,6 +22,9 @@
 // the program: its line on the standard error stream and in a message box,
 // no tree, and the dialog open for another Start. After the load file is
 // written, loads damaged on the tape are reported (DamagedLoads.h).
+//
+// The steps that do not touch the dialog (ConversionRun.h) are the batch
+// mode's too, so a recording gives the same load file either way.
 
 #include <climits>
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include <cstring>
 #include <functional>
 
+#include "Kettrin/ConversionRun.h"
 #include "Kettrin/DamagedLoads.h"
 #include "Kettrin/KettrinDlg.h"
 #include "Kettrin/StartChecks.h"
@@ -40,7 +44,6 @@
 namespace {
 
 constexpr std::size_t longestName = MarbekFile::textSize - 1;
-const char* const invalidNameLine = "Invalid output .wav file name\n";
 
 // The Basic Load Count as atoi reads the combo box's text: leading blanks, a
 // sign, the digits up to the first other character; 0 when no number
@@ -58,13 +61,10 @@ int basicLoadCountOf(const char* text)
 
 [[noreturn]] void endTheStart(const std::string& line) { throw FatalStop{line}; }
 
-// Runs the part of a Start that reads the recording and writes the load
-// file, so that a fault in it ends the Start and not the program: fatalStop
-// writes the line on the standard error stream, and the notifier unwinds
-// to here (the shared code holds its files and buffers in objects). Any
-// other exception ends the Start the same way, with its line written here.
-// The program's own notifier is back when this returns, for faults outside
-// a Start. Returns the fault's line, empty when there was none.
+}  // namespace
+
+const char invalidOutputNameLine[] = "Invalid output .wav file name\n";
+
 std::string faultEndingTheStart(const std::function<void()>& work)
 {
     const FatalNotifier programs = setFatalNotifier(endTheStart);
@@ -82,8 +82,6 @@ std::string faultEndingTheStart(const std::function<void()>& work)
     return line;
 }
 
-}  // namespace
-
 void KettrinDlg::OnStart()
 {
     StatusBinding::statusDialog = this;
@@ -100,27 +98,26 @@ void KettrinDlg::OnStart()
     fileNameEdit.GetWindowText(recordingName);
     CString countText;
     basicLoadCountCombo.GetWindowText(countText);
-    setUpLoadFile(countText);
+    setUpRun(*loadFile, basicLoadCountOf(countText));
 
     char baseName[MarbekFile::textSize];
     char outputBase[MarbekFile::textSize];
     std::string loadFileName;
     try {
-        if (!deriveNames(recordingName, baseName, outputBase, loadFileName))
+        if (!deriveRunNames(*loadFile, recordingName, baseName, outputBase, loadFileName))
             return;
     } catch (const Error::badOutputFileName&) {
-        reportToUser(invalidNameLine);
+        reportToUser(invalidOutputNameLine);
         return;
     }
     if (!startMayGoOn(recordingName.str(), loadFileName))
         return;
 
     clearForRun();
-    bool written = false;
     bool nameRefused = false;
     const std::string fault = faultEndingTheStart([&] {
         try {
-            written = convert(recordingName, outputBase);
+            convertRecording(*loadFile, recordingName, outputBase);
         } catch (const Error::badOutputFileName&) {
             nameRefused = true;  // by the writer, once the recording is decoded
         }
@@ -132,12 +129,7 @@ void KettrinDlg::OnStart()
     } else {
         loadFile->close();
         if (nameRefused) {
-            reportToUser(invalidNameLine);
-        } else if (!written) {
-            // Stopped at a bad stop bit: the decoder has written its line to
-            // the standard error stream; no file is written and the tree
-            // stays empty.
-            showMessageLine("Bad stop bit\n");
+            reportToUser(invalidOutputNameLine);
         } else {
             fillTree(baseName);
             reportDamagedLoads(*loadFile);
@@ -148,27 +140,24 @@ void KettrinDlg::OnStart()
     UpdateWindow();
 }
 
-// The settings of a run, as every Start sets them.
-void KettrinDlg::setUpLoadFile(const char* basicLoadCountText)
+void setUpRun(MarbekFile& loadFile, int basicLoadCount)
 {
-    loadFile->setFileFormat(2);  // markup
-    loadFile->setRenderScreens(0);
-    loadFile->setMinHalfCycle(0);
-    loadFile->setFormatTwoLimit(2);  // load 1 as format 2, the others format 1
-    loadFile->setVerbosity(0);
-    loadFile->setName("");
-    loadFile->setBasicLoadCount(basicLoadCountOf(basicLoadCountText));
+    loadFile.setFileFormat(2);  // markup
+    loadFile.setRenderScreens(0);
+    loadFile.setMinHalfCycle(0);
+    loadFile.setFormatTwoLimit(2);  // load 1 as format 2, the others format 1
+    loadFile.setVerbosity(0);
+    loadFile.setName("");
+    loadFile.setBasicLoadCount(basicLoadCount);
 }
 
-// The base name, the output base and the load file's name of the recording
-// name, or false after telling the user why there are none: names that do
-// not fit the 255 characters of the name buffers, the load file's name
-// included, are refused before anything is decoded. An output base that the
-// writer's cuts leave empty (".bin" of ".bin.tvx.wav") has no load file's
-// name: its recording is decoded and then refused by the writer, as it
-// always has been.
-bool KettrinDlg::deriveNames(const char* recordingName, char* baseName, char* outputBase,
-                             std::string& loadFileName)
+// Names that do not fit the 255 characters of the name buffers, the load
+// file's name included, are refused before anything is decoded. An output
+// base that the writer's cuts leave empty (".bin" of ".bin.tvx.wav") has no
+// load file's name: its recording is decoded and then refused by the
+// writer, as it always has been.
+bool deriveRunNames(MarbekFile& loadFile, const char* recordingName, char* baseName,
+                    char* outputBase, std::string& loadFileName)
 {
     if (std::strlen(recordingName) > longestName) {
         reportToUser("Recording name longer than 255 characters\n");
@@ -180,7 +169,7 @@ bool KettrinDlg::deriveNames(const char* recordingName, char* baseName, char* ou
     stripExtension(outputBase, ".bin");
     stripExtension(outputBase, ".tvx");
     try {
-        loadFileName = loadFile->loadFileName(outputBase);
+        loadFileName = loadFile.loadFileName(outputBase);
     } catch (const Error::badOutputFileName&) {
         loadFileName.clear();
     }
@@ -207,14 +196,10 @@ void KettrinDlg::clearForRun()
     StatusBinding::lastProgressPosition = -1.0;
 }
 
-// Decodes the recording and writes its load file; false when the decoder
-// stopped at a bad stop bit, with nothing written.
-bool KettrinDlg::convert(const char* recordingName, char* outputBase)
+void convertRecording(MarbekFile& loadFile, const char* recordingName, char* outputBase)
 {
-    if (loadFile->decode(recordingName) != 0)
-        return false;
-    loadFile->writeOutput(outputBase);
-    return true;
+    loadFile.decode(recordingName);
+    loadFile.writeOutput(outputBase);
 }
 
 // The root with the base name, an item "Load n" per load and five items of

@@ -6,26 +6,57 @@
 #include "Kettrin/UserMessage.h"
 #include "loadfile/MarbekFile.h"
 
-void reportDamagedLoads(MarbekFile& loadFile)
+namespace {
+
+std::string afterBytes(int count)
+{
+    return " after " + std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+}  // namespace
+
+std::string damageLine(const Load& load)
+{
+    char place[48];
+    std::snprintf(place, sizeof place, " at %.2f s", load.getDamagePlace());
+    const std::string head = "Load " + std::to_string(load.getLoadNumber()) + ": ";
+    const std::string bytes = afterBytes(load.getByteCount());
+    switch (load.getDamage()) {
+    case Load::Damage::none:
+        return "";
+    case Load::Damage::noStartBit:
+        return head + "no start bit after its sync" + place + "\n";
+    case Load::Damage::badStopBit:
+        return head + "bad stop bit" + place + bytes + "\n";
+    case Load::Damage::dropout:
+        return head + "cut short by a dropout" + place + bytes + "\n";
+    case Load::Damage::recordingEnd:
+        return head + "cut short by the end of the recording" + place + bytes + "\n";
+    case Load::Damage::tooLong:
+        return head + "longer than the " + std::to_string(Load::dataSize) + "-byte data area" +
+               place + "\n";
+    case Load::Damage::checkSum: {
+        char sums[48];
+        std::snprintf(sums, sizeof sums, "read %02x, calculated %02x",
+                      static_cast<unsigned>(load.getReadCheckSum()),
+                      static_cast<unsigned>(load.getCheckSum()));
+        return head + sums + place + bytes + "\n";
+    }
+    }
+    return "";
+}
+
+std::string damageLines(MarbekFile& loadFile)
 {
     std::string lines;
-    for (int i = 0; i < loadFile.getLoadCount(); ++i) {
-        const Load& load = *loadFile.getLoad(i);
-        char line[80];
-        if (!load.getCheckSumRead()) {
-            // Whatever its calculated sum: no byte from the tape confirms it.
-            std::snprintf(line, sizeof line,
-                          "Load %d: cut short before its checksum, calculated %02x\n",
-                          load.getLoadNumber(), static_cast<unsigned>(load.getCheckSum()));
-        } else if (load.getReadCheckSum() != load.getCheckSum()) {
-            std::snprintf(line, sizeof line, "Load %d: read %02x, calculated %02x\n",
-                          load.getLoadNumber(), static_cast<unsigned>(load.getReadCheckSum()),
-                          static_cast<unsigned>(load.getCheckSum()));
-        } else {
-            continue;
-        }
-        lines += line;
-    }
+    for (int i = 0; i < loadFile.getLoadCount(); ++i)
+        lines += damageLine(*loadFile.getLoad(i));
+    return lines;
+}
+
+void reportDamagedLoads(MarbekFile& loadFile)
+{
+    const std::string lines = damageLines(loadFile);
     if (!lines.empty())
-        reportToUser("The data of these loads may be damaged (their checksums differ):\n" + lines);
+        reportToUser("The data of these loads may be damaged:\n" + lines);
 }

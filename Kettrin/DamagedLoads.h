@@ -1,20 +1,29 @@
 #pragma once
 
-// Loads damaged on the tape. A dropout, noise or a recording cut inside a
-// load still gives a load of whatever bytes were read, and the load file
-// keeps only the checksum calculated from them, so it would pass for a good
-// load ever after. The checksum read from the tape tells: where it differs
-// from the calculated one, or where the load was cut short before its
-// checksum byte (so nothing confirms its bytes), the user is told, once for
-// the whole run:
+// Loads damaged on the tape. A bad stop bit, a dropout, noise or a recording
+// cut inside a load ends only that load: it keeps the bytes read so far,
+// and the decoding goes on with the next load. The load file keeps such a
+// load with a `damaged` mark; the user is told, once for the whole run,
+// what happened to each and where, in seconds from the start of the
+// recording as an audio editor shows it:
 //
-//   The data of these loads may be damaged (their checksums differ):
-//   Load 2: read 00, calculated e6
-//   Load 3: cut short before its checksum, calculated 00
+//   The data of these loads may be damaged:
+//   Load 2: read 00, calculated e6 at 12.30 s after 1000 bytes
+//   Load 3: bad stop bit at 14.02 s after 517 bytes
+//   Load 4: cut short by a dropout at 20.51 s after 12 bytes
 //
 // on the standard error stream and in a message box. A run without such a
-// load shows nothing.
+// load shows nothing. The command line prints the same lines.
 
+#include <string>
+
+class Load;
 class MarbekFile;
+
+// What happened to the load and where, one line with its line end; empty
+// for an intact load.
+std::string damageLine(const Load& load);
+// The lines of every damaged load, in tape order.
+std::string damageLines(MarbekFile& loadFile);
 
 void reportDamagedLoads(MarbekFile& loadFile);

@@ -61,14 +61,9 @@ protected:
 private:
     friend struct KettrinDlgInspector;  // tests reach the load-file object
 
-    // Start: the names of the run (buffers of MarbekFile::textSize, and
-    // the load file's name), then a dialog cleared for the run, then decode,
-    // write, fill the tree.
-    bool deriveNames(const char* recordingName, char* baseName, char* outputBase,
-                     std::string& loadFileName);
+    // Start: the names and settings of the run (ConversionRun.h), then a
+    // dialog cleared for the run, then decode, write, fill the tree.
     void clearForRun();
-    void setUpLoadFile(const char* basicLoadCountText);
-    bool convert(const char* recordingName, char* outputBase);
     void fillTree(const char* baseName);
     // A load-file object as the dialog starts with; after a fault ended a
     // Start, the next one begins with such a new object.

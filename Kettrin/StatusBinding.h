@@ -24,6 +24,11 @@ extern CStatic* calculatedChecksumText;
 extern CEdit* basicListingEdit;
 extern CEdit* hexDumpEdit;
 
+// Also told every progress report that is shown: the batch mode's line on a
+// terminal, which has no dialog. Null for none.
+using ProgressListener = void (*)(double position, double duration);
+extern ProgressListener progressListener;
+
 // Seconds: the last position that updateProgress showed. A run starts it at
 // -1.0, so its first report is shown whatever it says; later reports below
 // it are dropped.

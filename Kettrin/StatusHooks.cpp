@@ -51,6 +51,7 @@ CStatic* calculatedChecksumText = nullptr;
 CEdit* basicListingEdit = nullptr;
 CEdit* hexDumpEdit = nullptr;
 double lastProgressPosition = 0.0;
+ProgressListener progressListener = nullptr;
 std::chrono::steady_clock::time_point lastPaint;
 
 void unbindAll()
@@ -175,6 +176,8 @@ void updateProgress(double position, double duration)
         }
     }
     lastProgressPosition = position;
+    if (progressListener != nullptr)
+        progressListener(position, duration);
     if (duration >= 0.0 && fileDurationText != nullptr) {
         fileDurationText->SetWindowText(formatted("%-4.2f", duration).c_str());
     }

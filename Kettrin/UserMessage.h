@@ -1,8 +1,8 @@
 #pragma once
 
 // The desktop program has no console: a line its user must read (a fatal
-// stop, a decoding stopped at a bad stop bit, a refused file name, loads
-// damaged on the tape) is shown in a modal message box as well as written
+// stop, a refused file name, loads damaged on the tape) is shown in a
+// modal message box as well as written
 // to the standard error stream. Before it replaces a file the user did not
 // name, it asks.
 //

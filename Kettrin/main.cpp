@@ -1,14 +1,19 @@
 #include <cstdio>
 
+#include "Kettrin/BatchRun.h"
 #include "Kettrin/CommandLine.h"
 #include "Kettrin/Kettrin.h"
 #include "platform/ui/CWinApp.h"
 
-// The command line is read before Qt starts: help, version and a refused
-// command line need no display. The application object (Kettrin.cpp)
-// registers itself when it is built; the framework's entry finds it there.
+// The command line is read before Qt starts: the batch mode, help, version
+// and a refused command line need no display. The application object
+// (Kettrin.cpp) registers itself when it is built; the framework's entry
+// finds it there.
 int main(int argc, char** argv)
 {
+    if (asksForBatch(argc, argv))
+        return batchMain(argc, argv);
+
     const KettrinCommand command = readCommandLine(argc, argv);
     switch (command.action) {
     case KettrinCommand::Action::PrintHelp:

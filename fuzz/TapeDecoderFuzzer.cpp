@@ -6,8 +6,8 @@
 //   bit 4  decode for a binary load file (every load in format 3)
 //   bit 5  render the screen of load 1
 //
-// Every input must end, with the loads decoded, a bad stop bit, or the one
-// line and status 1 of a recording that cannot be read.
+// Every input must end, with the loads decoded (damaged ones among them), or
+// the one line and status 1 of a recording that cannot be read.
 
 #include <cstddef>
 #include <cstdint>

@@ -6,8 +6,7 @@
 namespace Error {
 struct badWavLength {};       // a half cycle longer than a 0 and a 1 cycle together
 struct endOfFile {};          // the end of a recording or of a load file being read
-struct badStopBit {};         // a framed byte whose stop bit is 0: decoding stops
-struct loadComplete {};       // a load's bytes end early (no start bit, dropout, end)
+struct loadComplete {};       // a load's bytes end early (the cause is marked on the load)
 struct conversionComplete {}; // the tape has ended while looking for a next load
 struct badOutputFileName {};  // a name that is nothing but the extension to cut
 struct badLoadNumber {};      // a load index outside the load list

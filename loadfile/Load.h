@@ -45,6 +45,26 @@ public:
     // before it has none, and its read check sum (0) means nothing.
     bool getCheckSumRead() const { return checkSumRead; }
     void setCheckSumRead(bool value) { checkSumRead = value; }
+    // What spoiled the load on the tape, as the decoder found it, and where:
+    // seconds from the recording's first sample. A load read from a load
+    // file, or decoded whole with matching check sums, has none.
+    enum class Damage {
+        none,
+        noStartBit,    // a 1 where the first byte's start bit belongs: no bytes
+        badStopBit,    // a framed byte (or the sync) whose stop bit is 0
+        dropout,       // a half cycle too long for a bit: silence inside the load
+        recordingEnd,  // the recording ends inside the load's bytes
+        tooLong,       // more bytes than the data area holds
+        checkSum,      // read whole, but the check sums differ
+    };
+    Damage getDamage() const { return damage; }
+    double getDamagePlace() const { return damagePlace; }
+    void setDamage(Damage cause, double place)
+    {
+        damage = cause;
+        damagePlace = place;
+    }
+    bool isDamaged() const { return damage != Damage::none; }
     int getHighWater() const { return highWater; }
     void raiseHighWater(int address);
     void clearHighWater() { highWater = 0; }
@@ -73,5 +93,7 @@ private:
     unsigned char checkSum = 0;
     unsigned char readCheckSum = 0;
     bool checkSumRead = false;
+    Damage damage = Damage::none;
+    double damagePlace = 0.0;
     int highWater;
 };

@@ -5,7 +5,7 @@
 //
 //   <TAVRO format=2 loadCount=N fileLength=S>   (40-byte field, patched last)
 //   	<NAME>text</NAME>
-//   	<LOAD format=f loadNumber=n headerLength=h footerLength=f [gapLength=g] checkSum=0xcc>
+//   	<LOAD format=f loadNumber=n headerLength=h footerLength=f [gapLength=g] checkSum=0xcc [damaged=s]>
 //   		<DATA length=L>
 //   			<BASIC>
 //   				<LINE number=  10>PRINT "HI"</LINE>
@@ -341,6 +341,12 @@ void MarbekFile::writeLoadOpen()
         }
         pendingOutput += " checkSum=0x";
         appendHex(pendingOutput, currentLoad->getCheckSum(), 2);
+        if (currentLoad->isDamaged()) {
+            // Where the tape spoiled the load, in seconds from the start of
+            // its recording; readers pass over the attribute.
+            pendingOutput += " damaged=";
+            appendFixed(pendingOutput, currentLoad->getDamagePlace(), 2);
+        }
         pendingOutput += ">\n";
     }
     flushOutput();

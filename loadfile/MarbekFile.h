@@ -30,10 +30,10 @@
 #include "loadfile/LoadFileInput.h"
 #include "loadfile/OutputFile.h"
 #include "tape/TapeEncoder.h"
+#include "tape/WavTimer.h"
 
 class BitReader;
 class CImage;
-class WavTimer;
 
 // An element of the writer's stack of open markup elements.
 struct TagEntry {
@@ -173,7 +173,9 @@ public:
     bool decodeByte(BitReader& reader, Load& load, int& dataByteCount, unsigned char& byte);
     void storeBytePair(Load& load, unsigned char first, unsigned char second, int pairIndex,
                        unsigned char& secondHalfByte);
-    double readFooter(BitReader& reader, unsigned char& gapFlag);
+    // After an intact load any sync the footer runs into opens the next load;
+    // after a damaged one only a sync behind a tone does.
+    double readFooter(BitReader& reader, unsigned char& gapFlag, bool afterIntactLoad);
     void chooseLoadFormat(Load& load);
     void renderScreenByte(int loadNumber, int pairIndex, unsigned char byte, int& column, int& row,
                           CImage& picture);
@@ -262,4 +264,9 @@ private:
     // written (handed to the stream whole), and one listed BASIC line.
     std::string pendingOutput;
     std::vector<char> listedLine;
+    // The decoder's run: seconds from the recording's first sample, where a
+    // damage is placed; and the place of a sync whose stop bit was 0 after a
+    // footer (negative: none), which the next load begins with.
+    WavTimer recordingTimer;
+    double brokenSyncPlace = -1.0;
 };

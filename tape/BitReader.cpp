@@ -92,3 +92,54 @@ void BitReader::synchronize()
         }
     }
 }
+
+double BitReader::synchronizeAfterLeader(int leastToneHalves)
+{
+    // Longer than a checked read takes: a silence.
+    const std::int64_t silence = static_cast<std::int64_t>(oneBitLength) + zeroBitLength;
+    double toneStart = wav.position;
+    std::int64_t toneHalves = 0;
+    bool onlyToneSinceSilence = true;  // the search began on a tone or after a silence
+    for (;;) {
+        // The sync's start bit: two short half cycles in a row; what came
+        // before them is the tone, if any.
+        for (int shortHalves = 0; shortHalves < 2;) {
+            const double halfStart = wav.position;
+            const std::int64_t length = halfCycleLength(false);
+            if (2.0 * length < bitThreshold) {
+                ++shortHalves;
+                continue;
+            }
+            const bool tone = length <= oneBitLength;
+            if (shortHalves != 0 || !tone) {
+                // anything but a 1 bit's half cycle ends the tone
+                onlyToneSinceSilence = length > silence;
+                toneHalves = 0;
+                toneStart = tone ? halfStart : wav.position;
+            }
+            shortHalves = 0;
+            if (tone)
+                ++toneHalves;
+        }
+        const bool afterLeader = onlyToneSinceSilence || toneHalves >= leastToneHalves;
+        try {
+            readByte();
+        } catch (const Error::badWavLength&) {
+            bitRegister = 0;
+        }
+        bool sync = false;
+        if (bitRegister == syncByte) {
+            try {
+                sync = readBit() == 1;
+            } catch (const Error::badWavLength&) {
+                // as a 0: no sync here
+            }
+        }
+        if (sync && afterLeader)
+            return toneStart;
+        // Bits, not tone: a tone must start afresh.
+        onlyToneSinceSilence = false;
+        toneHalves = 0;
+        toneStart = wav.position;
+    }
+}

@@ -27,4 +27,11 @@ public:
     void calibrate();
     // Reads on until just after the next sync byte and its stop bit.
     void synchronize();
+    // As synchronize, but only for the sync of a load: a leader tone of at
+    // least `leastToneHalves` half cycles of a 1 bit comes before its start
+    // bit, or nothing but such half cycles since the search began or since
+    // the last silence (a load whose leader is short or none). A sync among
+    // the bytes of a load broken off by damage has neither and is passed
+    // over. Returns the read position where that tone began.
+    double synchronizeAfterLeader(int leastToneHalves);
 };

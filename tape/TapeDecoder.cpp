@@ -21,6 +21,19 @@
 // The header timer counts a load's header from where the previous load's gap
 // search ended (the first load's from the first sample); the gap timer marks
 // the end of the footer.
+//
+// Damage ends only the load it is in. A bad stop bit, a dropout (a half cycle
+// too long for a bit), more bytes than the data area holds, or the end of the
+// recording ends the load's bytes where they stand; the load keeps what was
+// read and is marked with the cause and the place, in seconds from the first
+// sample. What follows a broken-off load is not its footer but the rest of
+// its bytes, so no footer is read: the gap search and a sync search that
+// takes only a sync behind a leader tone (or straight after a silence) find
+// the next load, and the bytes between are no load of their own. A load read
+// to its end marker whose check sums differ is damaged too; the footer of
+// such a load leads into the next sync only through a tone, since its end
+// marker may have been a damaged bit among its bytes. Intact loads go on as
+// they always have.
 
 #include <cstdio>
 #include <string>
@@ -46,11 +59,23 @@ constexpr char blockCharacter = static_cast<char>(0xDB);
 
 // Ten reads in a row with eight 1 bits in the register: a steady tone.
 constexpr int steadyToneReads = 10;
+// A steady tone as the sync searches after damage take it: the 17 one bits
+// that end the gap search, more than the bytes of a load hold in a row (a
+// byte 0xFF and its stop bit are nine, a load's end eleven).
+constexpr int toneBits = 17;
+
+// Faults inside a load's signal: what follows them is the rest of its bytes.
+bool brokenOff(Load::Damage damage)
+{
+    return damage == Load::Damage::badStopBit || damage == Load::Damage::dropout ||
+           damage == Load::Damage::tooLong;
+}
 
 // Data bytes a load of the given format can hold in the 8192-byte area.
 // Format 3 keeps the check sum among its bytes, so one fewer.
 int dataCapacity(int format) { return format == 3 ? Load::dataSize - 1 : Load::dataSize; }
 
+// For callers other than the decoder, which ends such a load as damaged.
 [[noreturn]] void refuseLongLoad(const Load& load)
 {
     fatalStop("Load " + std::to_string(load.getLoadNumber()) + " is longer than the " +
@@ -91,6 +116,21 @@ void searchGap(BitReader& reader, int minHalfCycle, Load& load, WavTimer& header
     load.setGapLength(gapTimer.currentTime() - headerTimer.currentTime());
 }
 
+// The sync search after a damaged load: the next sync behind a leader tone.
+// When the tone began beyond where the gap search ended (the rest of the
+// damaged load's bytes, its footer and a silence lay between), the next
+// header counts from the start of the tone, as after an intact load, and the
+// damaged load's gap runs to there.
+void findLoadAfterDamage(BitReader& reader, Load& load, WavTimer& headerTimer, WavTimer& gapTimer)
+{
+    const double searchStart = reader.wav.position;
+    const double toneStart = reader.synchronizeAfterLeader(2 * toneBits);
+    if (toneStart == searchStart)
+        return;
+    headerTimer.setMark(static_cast<std::int64_t>(toneStart));
+    load.setGapLength(gapTimer.currentTime() - headerTimer.currentTime());
+}
+
 // A load given format 3 keeps its check sum as its last counted byte, with
 // the filler 0xFF behind it when the number of tape bytes is odd. The check
 // sum (register form) is stored unless it already came as a pair's second
@@ -118,6 +158,14 @@ int MarbekFile::decode(const char* recordingName)
 
     WavTimer headerTimer(reader.wav);
     headerTimer.setMark(WavFile::headerSize + 1);  // the first load's header runs from byte 44
+    // Seconds from the first sample, as an audio editor shows a place.
+    recordingTimer = headerTimer;
+    brokenSyncPlace = -1.0;
+    struct Unbind {
+        WavTimer& timer;
+        const WavFile& wav;
+        ~Unbind() { timer.detach(wav); }
+    } unbind{recordingTimer, reader.wav};
 
     unsigned char gapFlag = 1;
     double sharedToneLength = 0;
@@ -130,11 +178,8 @@ int MarbekFile::decode(const char* recordingName)
         // The reading has passed the last sample: the progress ends at the
         // recording's full length, whatever followed the last load.
         updateProgress(wavTimer.currentTime(), reader.wav.duration);
-        return 0;
-    } catch (const Error::badStopBit&) {
-        std::fputs("Bad stop bit\n", stderr);
-        return 1;
     }
+    return 0;
 }
 
 int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gapFlag,
@@ -157,8 +202,13 @@ int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gap
     int half = 0;
     int count = 0;
     bool checkSumRead = false;
+    if (brokenSyncPlace >= 0) {
+        // The footer ran into this load's sync, whose stop bit was 0.
+        load.setDamage(Load::Damage::badStopBit, brokenSyncPlace);
+        brokenSyncPlace = -1.0;
+    }
     try {
-        while (!checkSumRead) {
+        while (!checkSumRead && !load.isDamaged()) {
             unsigned char byte = 0;
             checkSumRead = decodeByte(reader, load, count, byte);
             pair[half] = byte;
@@ -190,8 +240,13 @@ int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gap
                             checkSum);
     }
     load.mergeHalves();
+    if (checkSumRead && load.getReadCheckSum() != load.getCheckSum())
+        load.setDamage(Load::Damage::checkSum, recordingTimer.currentTime());
 
-    double footerLength = readFooter(reader, gapFlag);
+    double footerLength = 0.0;
+    gapFlag = 1;
+    if (!brokenOff(load.getDamage()))
+        footerLength = readFooter(reader, gapFlag, !load.isDamaged());
     if (gapFlag == 0) {
         // The footer ran into the next load's leader and sync: one tone,
         // shared evenly between this footer and the next header.
@@ -206,7 +261,10 @@ int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gap
     if (gapFlag == 1) {
         searchGap(reader, minHalfCycle, load, headerTimer, gapTimer);
         try {
-            reader.synchronize();
+            if (load.isDamaged())
+                findLoadAfterDamage(reader, load, headerTimer, gapTimer);
+            else
+                reader.synchronize();
         } catch (const Error::endOfFile&) {
             throw Error::conversionComplete();
         }
@@ -218,14 +276,19 @@ bool MarbekFile::decodeByte(BitReader& reader, Load& load, int& dataByteCount,
                             unsigned char& byte)
 {
     byte = 0;
+    // The load's bytes end here, marked with the cause and the place.
+    auto endLoad = [&](Load::Damage cause) {
+        load.setDamage(cause, recordingTimer.currentTime());
+        throw Error::loadComplete();
+    };
     try {
         // Every later byte's start bit was read as the bit after the byte
         // before it.
         if (dataByteCount == 0 && reader.readBit() == 1)
-            throw Error::loadComplete();
+            endLoad(Load::Damage::noStartBit);
         byte = reader.readByte();
         if (reader.readBit() == 0)
-            throw Error::badStopBit();
+            endLoad(Load::Damage::badStopBit);
         if (reader.readBit() == 1) {
             // The end marker: this byte was the check sum.
             load.setReadCheckSum(reverseBits(byte));
@@ -233,12 +296,13 @@ bool MarbekFile::decodeByte(BitReader& reader, Load& load, int& dataByteCount,
             return true;
         }
     } catch (const Error::endOfFile&) {
-        throw Error::loadComplete();
+        endLoad(Load::Damage::recordingEnd);
     } catch (const Error::badWavLength&) {
-        throw Error::loadComplete();
+        // The read position is back where the too-long half cycle began.
+        endLoad(Load::Damage::dropout);
     }
     if (dataByteCount >= dataCapacity(load.getFormat()))
-        refuseLongLoad(load);
+        endLoad(Load::Damage::tooLong);
     load.setCheckSum(static_cast<unsigned char>(load.getCheckSum() + reverseBits(byte)));
     ++dataByteCount;
     return false;
@@ -262,18 +326,20 @@ void MarbekFile::storeBytePair(Load& load, unsigned char first, unsigned char se
     secondHalfByte = secondHalfArea[pairIndex];
 }
 
-double MarbekFile::readFooter(BitReader& reader, unsigned char& gapFlag)
+double MarbekFile::readFooter(BitReader& reader, unsigned char& gapFlag, bool afterIntactLoad)
 {
     gapFlag = 1;
     WavTimer footerTimer(reader.wav);  // just after the check sum's end marker
     try {
-        while (reader.readBit() != 0) {
-            // the footer tone
-        }
-        if (reader.readByte() == syncByte) {
+        int ones = 0;
+        while (reader.readBit() != 0)
+            ++ones;  // the footer tone
+        if (reader.readByte() == syncByte && (afterIntactLoad || ones >= toneBits)) {
+            // The next load's sync: no gap between the loads. A stop bit of 0
+            // damages that load, not this one.
             if (reader.readBit() == 0)
-                throw Error::badStopBit();
-            gapFlag = 0;  // the next load's sync: no gap between the loads
+                brokenSyncPlace = recordingTimer.currentTime();
+            gapFlag = 0;
         }
     } catch (const Error::endOfFile&) {
         // the recording ends in the footer

@@ -17,6 +17,7 @@
 #include "fatal/Fatal.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MarbekFileInspector.h"
+#include "tests/support/ReadLoadFile.h"
 #include "tests/support/RecordingHooks.h"
 #include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
@@ -345,6 +346,29 @@ TEST_F(LoadFileWriterTest, GapOfLessThanAMicrosecondIsNoGap)
     EXPECT_EQ(gaps, 1u);
     EXPECT_NE(binary.find("<GAP>" + bytesText({0x00, 0x00}) + "</GAP></LOAD></TAVRO>"),
               std::string::npos);
+}
+
+// A load the tape spoiled says where on its LOAD tag, in seconds from the
+// start of the recording; a reader passes over the mark and takes the load
+// as it stands.
+TEST_F(LoadFileWriterTest, DamagedLoadsAreMarkedWithTheirPlace)
+{
+    addLoad(2, {0x01, 0x02});
+    addLoad(1, {0x03, 0x04, 0x05}).setDamage(Load::Damage::badStopBit, 12.346);
+    addLoad(1, {0x06}).setDamage(Load::Damage::checkSum, 0.004);
+    const std::string text = writeMarkup();
+    const auto loadLines = linesStarting(text, "\t<LOAD");
+    ASSERT_EQ(loadLines.size(), 3u);
+    EXPECT_EQ(loadLines[0].find("damaged"), std::string::npos);
+    EXPECT_NE(loadLines[1].find(" checkSum=0x00 damaged=12.35>"), std::string::npos)
+        << loadLines[1];
+    EXPECT_NE(loadLines[2].find(" damaged=0.00>"), std::string::npos) << loadLines[2];
+
+    const auto read = readNewFile(text);
+    ASSERT_EQ(read->getLoadCount(), 3);
+    EXPECT_EQ(read->getLoad(1)->getByteCount(), 3);
+    EXPECT_EQ(read->getLoad(1)->data[2], 0x05);
+    EXPECT_FALSE(read->getLoad(1)->isDamaged());
 }
 
 TEST_F(LoadFileWriterTest, BinaryLengthsAreWholeSecondsAndHundredthsRoundedDown)

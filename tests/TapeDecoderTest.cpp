@@ -309,24 +309,39 @@ TEST_F(TapeDecoderTest, NoStartBitAfterTheSyncGivesAnEmptyLoad)
     EXPECT_TRUE(load(1).getCheckSumRead());
 }
 
-TEST_F(TapeDecoderTest, BadStopBitStopsTheRun)
+// A stop bit of 0 ends the load it is in, or, after a footer, the load
+// whose sync it closes; the run goes on.
+TEST_F(TapeDecoderTest, BadStopBitEndsOnlyItsLoad)
 {
     struct Case {
         const char* name;
         Signal signal;
+        int loads;
+        int damagedIndex;
+        int byteCount;
+        std::size_t placeSamples;  // where the stop bit ends
     };
+    const Signal inAByte = Signal().ones(firstLeader).sync().framed(1).bit(0).byte(5).bit(0);
+    const Signal inASync = Signal().load({1}, firstLeader).ones(40).bit(0).byte(0xA5).bit(0);
     const Case cases[] = {
-        {"in a data byte",
-         Signal().ones(firstLeader).sync().framed(1).bit(0).byte(5).bit(0).ones(100)},
-        {"after a sync in the footer",
-         Signal().load({1}, firstLeader).ones(40).bit(0).byte(0xA5).bit(0).ones(100)},
+        {"in a data byte", Signal(inAByte).ones(100), 1, 0, 1, inAByte.samples.size()},
+        {"in the sync after a footer", Signal(inASync).ones(100), 2, 1, 0, inASync.samples.size()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(decode(c.signal), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bad stop bit\n");
-        EXPECT_EQ(file->getLoadCount(), 1);
+        EXPECT_EQ(decode(c.signal), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(file->getLoadCount(), c.loads);
+        const Load& damaged = load(c.damagedIndex);
+        EXPECT_EQ(damaged.getDamage(), Load::Damage::badStopBit);
+        EXPECT_EQ(damaged.getByteCount(), c.byteCount);
+        EXPECT_FALSE(damaged.getCheckSumRead());
+        EXPECT_NEAR(damaged.getDamagePlace(), static_cast<double>(c.placeSamples) * sampleTime,
+                    oneBit * sampleTime);
+        if (c.damagedIndex > 0) {
+            EXPECT_FALSE(load(0).isDamaged());
+        }
     }
 }
 
@@ -372,14 +387,18 @@ TEST_F(TapeDecoderTest, FormatThreeLoadsHoldTheirCheckSum)
 }
 
 // The data area holds 8192 bytes (8191 and the check sum in format 3); a
-// recording with a longer load is refused, never written beyond the area.
-TEST_F(TapeDecoderTest, LoadsLongerThanTheDataAreaAreRefused)
+// longer load ends where the area is full, marked as damaged, and never
+// writes beyond it; the next load is read as usual.
+TEST_F(TapeDecoderTest, LoadsLongerThanTheDataAreaEndWhereTheAreaIsFull)
 {
-    auto longLoad = [](int count) {
+    auto dataOf = [](int count) {
         std::vector<unsigned> data(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
             data[static_cast<std::size_t>(i)] = static_cast<unsigned>(i * 7 + 3) & 0xFF;
-        return Signal().load(data, firstLeader).ones(50);
+        return data;
+    };
+    auto longLoad = [&](int count) {
+        return Signal().load(dataOf(count), firstLeader).ones(50).silence(2000).load({0x42}).ones(50);
     };
     struct Case {
         int fileFormat, formatTwoLimit, longest;
@@ -390,13 +409,27 @@ TEST_F(TapeDecoderTest, LoadsLongerThanTheDataAreaAreRefused)
         file->setFormatTwoLimit(c.formatTwoLimit);
         ASSERT_EQ(decode(longLoad(c.longest)), 0);
         EXPECT_EQ(load(0).getCheckSum(), load(0).getReadCheckSum());
+        EXPECT_FALSE(load(0).isDamaged());
         EXPECT_EQ(load(0).getByteCount(), 8192);  // format 3 counts its check sum
         if (load(0).getFormat() == 1) {
             EXPECT_EQ(load(0).data[8191], (8191 * 7 + 3) & 0xFF);
         }
-        longLoad(c.longest + 1).write("long.wav");
-        EXPECT_EXIT(file->decode("long.wav"), testing::ExitedWithCode(1),
-                    "^Load 1 is longer than the 8192-byte data area\n$");
+        ASSERT_EQ(decode(longLoad(c.longest + 1)), 0);
+        ASSERT_EQ(file->getLoadCount(), 2);
+        EXPECT_EQ(load(0).getDamage(), Load::Damage::tooLong);
+        EXPECT_EQ(load(0).getByteCount(), 8192);
+        if (load(0).getFormat() == 1) {
+            EXPECT_EQ(load(0).data[8191], (8191 * 7 + 3) & 0xFF);
+        }
+        // Where the byte that did not fit ends.
+        Signal upToIt = Signal().ones(firstLeader).sync();
+        for (unsigned value : dataOf(c.longest + 1))
+            upToIt.framed(value);
+        EXPECT_NEAR(load(0).getDamagePlace(), static_cast<double>(upToIt.samples.size()) * sampleTime,
+                    oneBit * sampleTime);
+        EXPECT_FALSE(load(1).isDamaged());
+        EXPECT_EQ(load(1).getLoadNumber(), 2);
+        EXPECT_EQ(load(1).getReadCheckSum(), checkSumOf({0x42}));
     }
 }
 

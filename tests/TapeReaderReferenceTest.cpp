@@ -230,6 +230,58 @@ public:
         }
     }
 
+    // The sync of a load: behind a tone of at least `least` half cycles of a
+    // 1 bit, or behind nothing but such half cycles since the search began
+    // or since a silence. Returns where the tone began.
+    double synchronizeAfterLeader(int least)
+    {
+        const int silence = oneBitLength + zeroBitLength;
+        double start = position;
+        int tone = 0;
+        bool sinceSilence = true;
+        for (;;) {
+            int shortOnes = 0;
+            while (shortOnes < 2) {
+                const double before = position;
+                const int h = halfCycleLength(false);
+                if (2 * h < bitThreshold) {
+                    shortOnes += 1;
+                    continue;
+                }
+                if (h > oneBitLength) {
+                    tone = 0;
+                    sinceSilence = h > silence;
+                    start = position;
+                } else if (shortOnes == 1) {
+                    tone = 1;
+                    sinceSilence = false;
+                    start = before;
+                } else {
+                    tone += 1;
+                }
+                shortOnes = 0;
+            }
+            const bool leader = sinceSilence || tone >= least;
+            try {
+                readBits(8);
+            } catch (const Error::badWavLength&) {
+                bitRegister = 0;
+            }
+            bool sync = false;
+            if (bitRegister == 0xA5) {
+                try {
+                    sync = readBit() == 1;
+                } catch (const Error::badWavLength&) {
+                }
+            }
+            if (sync && leader)
+                return start;
+            tone = 0;
+            sinceSilence = false;
+            start = position;
+        }
+    }
+
     std::vector<unsigned char> file;
     MeasuringState state;
     std::vector<std::string>* hooks = nullptr;  // where progress goes, if anywhere
@@ -251,6 +303,9 @@ struct PlainLoad {
     int byteCount = 0;
     unsigned char checkSum = 0;
     unsigned char readCheckSum = 0;
+    bool checkSumRead = false;
+    Load::Damage damage = Load::Damage::none;
+    double place = 0;  // of the damage, seconds from the first sample
     double header = 1.0;
     double footer = 0.25;
     double gap = 0.0;
@@ -280,10 +335,8 @@ public:
             }
         } catch (const Error::conversionComplete&) {
             hooks.push_back(progressCall(timeSince(0), reader.duration));
-            return 0;
-        } catch (const Error::badStopBit&) {
-            return 1;
         }
+        return 0;
     }
 
     std::vector<PlainLoad> loads;
@@ -310,6 +363,12 @@ private:
         int half = 0;
         int count = 0;
         try {
+            if (brokenSync >= 0) {
+                load.damage = Load::Damage::badStopBit;
+                load.place = brokenSync;
+                brokenSync = -1;
+                throw Error::loadComplete();
+            }
             for (;;) {
                 unsigned char byte = 0;
                 const bool last = decodeByte(load, count, byte);
@@ -341,7 +400,17 @@ private:
                     load.data[k + i] = load.data[4096 + i];
         }
 
-        double footer = readFooter();
+        if (load.checkSumRead && load.readCheckSum != load.checkSum) {
+            load.damage = Load::Damage::checkSum;
+            load.place = timeSince(45);
+        }
+        const bool brokenOff = load.damage == Load::Damage::badStopBit ||
+                               load.damage == Load::Damage::dropout ||
+                               load.damage == Load::Damage::tooLong;
+        double footer = 0;
+        gapFlag = 1;
+        if (!brokenOff)
+            footer = readFooter(load.damage == Load::Damage::none);
         if (gapFlag == 0) {
             footer = footer / 2;
             sharedTone = footer;
@@ -352,7 +421,16 @@ private:
         if (gapFlag == 1) {
             searchGap(load, gapMark);
             try {
-                reader.synchronize();
+                if (load.damage == Load::Damage::none) {
+                    reader.synchronize();
+                } else {
+                    const double entry = reader.position;
+                    const double start = reader.synchronizeAfterLeader(34);
+                    if (start != entry) {
+                        headerMark = static_cast<std::int32_t>(start);
+                        load.gap = timeSince(gapMark) - timeSince(headerMark);
+                    }
+                }
             } catch (const Error::endOfFile&) {
                 throw Error::conversionComplete();
             }
@@ -362,38 +440,49 @@ private:
     bool decodeByte(PlainLoad& load, int& count, unsigned char& byte)
     {
         byte = 0;
+        Load::Damage damage = Load::Damage::none;
         try {
-            if (count == 0 && reader.readBit() == 1)
-                throw Error::loadComplete();
-            byte = reader.readBits(8);
-            if (reader.readBit() == 0)
-                throw Error::badStopBit();
-            if (reader.readBit() == 1) {
-                load.readCheckSum = reverseBits(byte);
-                return true;
+            if (count == 0 && reader.readBit() == 1) {
+                damage = Load::Damage::noStartBit;
+            } else {
+                byte = reader.readBits(8);
+                if (reader.readBit() == 0) {
+                    damage = Load::Damage::badStopBit;
+                } else if (reader.readBit() == 1) {
+                    load.readCheckSum = reverseBits(byte);
+                    load.checkSumRead = true;
+                    return true;
+                } else if (count == Load::dataSize) {
+                    damage = Load::Damage::tooLong;
+                }
             }
-            load.checkSum = static_cast<unsigned char>((load.checkSum + reverseBits(byte)) % 256);
-            count = count + 1;
-            return false;
         } catch (const Error::endOfFile&) {
-            throw Error::loadComplete();
+            damage = Load::Damage::recordingEnd;
         } catch (const Error::badWavLength&) {
+            damage = Load::Damage::dropout;
+        }
+        if (damage != Load::Damage::none) {
+            load.damage = damage;
+            load.place = timeSince(45);
             throw Error::loadComplete();
         }
+        load.checkSum = static_cast<unsigned char>((load.checkSum + reverseBits(byte)) % 256);
+        count = count + 1;
+        return false;
     }
 
-    double readFooter()
+    double readFooter(bool afterIntactLoad)
     {
         gapFlag = 1;
         const std::int32_t mark = here();
         try {
-            while (reader.readBit() != 0) {
-            }
-            if (reader.readBits(8) == 0xA5) {
-                if (reader.readBit() == 1)
-                    gapFlag = 0;
-                else
-                    throw Error::badStopBit();
+            int ones = 0;
+            while (reader.readBit() != 0)
+                ones = ones + 1;
+            if (reader.readBits(8) == 0xA5 && (afterIntactLoad || ones >= 17)) {
+                if (reader.readBit() == 0)
+                    brokenSync = timeSince(45);
+                gapFlag = 0;
             }
         } catch (const Error::endOfFile&) {
         } catch (const Error::badWavLength&) {
@@ -438,6 +527,7 @@ private:
     std::int32_t headerMark = 0;
     unsigned char gapFlag = 1;
     double sharedTone = 0;
+    double brokenSync = -1;  // the place of a sync after a footer whose stop bit was 0
 };
 
 struct Recording {
@@ -752,6 +842,7 @@ TEST(TapeReaderReference, DecoderFollowsThePlainSteps)
         {"16-bit mono, glitches", 22050, 16, 1, -10, 26, false},
     };
     int loadsCompared = 0;
+    int damagedCompared = 0;
     for (const Recording& r : recordings) {
         for (int minHalfCycle : {0, 2}) {
             SCOPED_TRACE(std::string(r.name) + ", shortest half cycle " +
@@ -768,8 +859,7 @@ TEST(TapeReaderReference, DecoderFollowsThePlainSteps)
             RecordingHooks::clear();
             testing::internal::CaptureStderr();
             EXPECT_EQ(file.decode("noisy.wav"), expected);
-            EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                      expected == 1 ? "Bad stop bit\n" : "");
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
             EXPECT_EQ(RecordingHooks::calls(), plain.hooks);
             ASSERT_EQ(file.getLoadCount(), static_cast<int>(plain.loads.size()));
@@ -785,12 +875,17 @@ TEST(TapeReaderReference, DecoderFollowsThePlainSteps)
                 EXPECT_EQ(real.getHeaderLength(), model.header);
                 EXPECT_EQ(real.getFooterLength(), model.footer);
                 EXPECT_EQ(real.getGapLength(), model.gap);
+                EXPECT_EQ(real.getCheckSumRead(), model.checkSumRead);
+                EXPECT_EQ(real.getDamage(), model.damage);
+                EXPECT_EQ(real.getDamagePlace(), model.place);
                 EXPECT_EQ(0, std::memcmp(real.data, model.data, sizeof model.data));
+                damagedCompared += model.damage != Load::Damage::none ? 1 : 0;
             }
             loadsCompared += file.getLoadCount();
         }
     }
     EXPECT_GT(loadsCompared, 100);
+    EXPECT_GT(damagedCompared, 20);
 }
 
 }  // namespace

@@ -46,29 +46,6 @@ const std::vector<std::string> twoLoadTree = {
     "    Checksum: e6",
 };
 
-// The load file of the test recording: the loads as the recording holds
-// them, with the lengths the decoder measures at 22050 samples a second.
-// Load 1: a leader of 22050 samples, the sync (105) and the first byte's
-// sample (1), so 22156 samples; its footer 5516 samples, nine 1 bits after
-// the end marker (126) and 1; then half a second of silence. Load 2's
-// header 22149 samples; its footer, the last, runs to the recording's end.
-const char* const twoLoadFile =
-    "<TAVRO format=2 loadCount=2 fileLength=646>                       \n"
-    "\t<LOAD format=2 loadNumber=1 headerLength=1.004807 footerLength=0.255918 gapLength=0.500317 checkSum=0xcc>\n"
-    "\t\t<DATA length=32>\n"
-    "\t\t\t<BASIC>\n"
-    "\t\t\t\t<LINE number=  10>PRINT \"HI\"</LINE>\n"
-    "\t\t\t\t<LINE number=  20>GOTO 10</LINE>\n"
-    "\t\t\t</BASIC>\n"
-    "\t\t\t<HEX address=0010>01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00 <CHAR>................</CHAR></HEX>\n"
-    "\t\t</DATA>\n"
-    "\t</LOAD>\n"
-    "\t<LOAD format=1 loadNumber=2 headerLength=1.004490 footerLength=0.249569 checkSum=0xe6>\n"
-    "\t\t<DATA length=25>\n"
-    "\t\t\t<HEX address=0014>48 45 4c 4c 4f e6                               <CHAR>HELLO.</CHAR></HEX>\n"
-    "\t\t</DATA>\n"
-    "\t</LOAD>\n"
-    "</TAVRO>";
 
 }  // namespace
 
@@ -274,29 +251,6 @@ TEST_F(ConversionRun, BasicLoadCountFromTheComboBox)
     }
 }
 
-// A stop bit of 0: the decoder's line on the standard error stream and in a
-// message box; no load file, no tree, empty views.
-TEST_F(ConversionRun, BadStopBitIsShownAndWritesNothing)
-{
-    using SyntheticWave::Signal;
-    Signal().ones(1000).sync().framed(1).bit(0).byte(5).bit(0).ones(100).write("bad.wav");
-    setMessageBoxFunction(nullptr);  // the real box, answered below
-    QString boxText;
-    testing::internal::CaptureStderr();
-    KettrinDlg dialog;
-    runDialog(dialog, [&boxText](Driver& d) {
-        answerNextMessageBox(&boxText);
-        d.start("bad.wav");
-        EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
-        EXPECT_EQ(d.listingText(), "");
-        EXPECT_EQ(d.hexDumpText(), "");
-    });
-    setMessageBoxFunction(recordMessage);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bad stop bit\n");
-    EXPECT_EQ(boxText, "Bad stop bit");
-    EXPECT_TRUE(loadFilesHere().empty());
-}
-
 // Recordings the reader cannot decode. Each fault ends its Start, not the
 // program: its line once on the standard error stream and in a message box;
 // the dialog, cleared for the run, stays open without a tree; an existing
@@ -319,11 +273,6 @@ TEST_F(ConversionRun, ARecordingThatCannotBeDecodedEndsOnlyItsStart)
     }
     SyntheticWave::write("noise.wav", noise);
     SyntheticWave::write("silent.wav", std::vector<unsigned char>(22050, middle));
-    // A good load, then one longer than the data area: the fault comes in
-    // the middle of the run.
-    const std::vector<unsigned> tooLong(Load::dataSize + 1, 0x5A);
-    SyntheticWave::Signal().load({1, 2, 3, 4}, 1000).ones(50).silence(11025).load(tooLong).ones(50).write(
-        "long.wav");
     const std::string noSync = "Unexpected end of .wav file, unable to synchronize!\n";
     struct Case {
         std::string recording;
@@ -334,7 +283,6 @@ TEST_F(ConversionRun, ARecordingThatCannotBeDecodedEndsOnlyItsStart)
         {"letter.wav", ""},
         {"noise.wav", noSync},
         {"silent.wav", noSync},
-        {"long.wav", "Load 2 is longer than the 8192-byte data area\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recording);

@@ -1,7 +1,7 @@
 // Loads damaged on the tape: after the run, one message lists every load
-// whose read checksum differs from the calculated one, and every load cut
-// short before its checksum byte; the load file is written and the tree
-// filled all the same.
+// whose read checksum differs from the calculated one and every load cut
+// short, each with what happened and where; the load file is written with
+// every load and the tree filled all the same.
 
 #include <filesystem>
 
@@ -51,7 +51,7 @@ void noteWhatIsShown(const std::string& line)
 TEST(DamagedLoads, AreListedAfterTheLoadFileIsWrittenAndTheTreeFilled)
 {
     const std::size_t longLoadStart = firstLoad().samples.size();
-    const std::string warning = "The data of these loads may be damaged (their checksums differ):\n";
+    const std::string warning = "The data of these loads may be damaged:\n";
     struct Case {
         const char* name;
         std::function<void(Signal&)> damage;
@@ -60,21 +60,21 @@ TEST(DamagedLoads, AreListedAfterTheLoadFileIsWrittenAndTheTreeFilled)
     };
     const Case cases[] = {
         {"clean", [](Signal&) {}, 3, ""},
-        // Half a bit cycle of silence, 30000 samples into the long load,
-        // loses the top bit (0x80) of one of its bytes; its count stays
-        // 1000, so nothing but the checksums shows the damage.
+        // Half a bit cycle of silence, 30000 samples (1.36 s) into the long
+        // load, loses the top bit (0x80) of one of its bytes; its count
+        // stays 1000, so nothing but the checksums shows the damage.
         {"dropout inside a byte",
          [&](Signal& s) { std::fill_n(s.samples.begin() + longLoadStart + 30005, 7, SyntheticWave::middle); }, 3,
-         warning + "Load 2: read 06, calculated 86\n"},
-        // Two samples earlier the dropout breaks the load in two: its first
-        // part ends at a byte taken for a checksum, the rest is taken for a
-        // load of its own, which ends with the real checksum.
+         warning + "Load 2: read 06, calculated 86 at 5.66 s after 1000 bytes\n"},
+        // Two samples earlier the dropout turns a start bit into what reads
+        // as an end marker: the load ends there, and the rest of its bytes,
+        // without a leader, is no load of its own.
         {"dropout splitting the load",
-         [&](Signal& s) { std::fill_n(s.samples.begin() + longLoadStart + 30003, 7, SyntheticWave::middle); }, 4,
-         warning + "Load 2: read fe, calculated 49\nLoad 3: read 06, calculated 0e\n"},
+         [&](Signal& s) { std::fill_n(s.samples.begin() + longLoadStart + 30003, 7, SyntheticWave::middle); }, 3,
+         warning + "Load 2: read fe, calculated 49 at 2.06 s after 245 bytes\n"},
         // No checksum byte was read: nothing confirms the bytes.
         {"recording cut inside the load", [&](Signal& s) { s.samples.resize(longLoadStart + 30000); }, 2,
-         warning + "Load 2: cut short before its checksum, calculated 18\n"},
+         warning + "Load 2: cut short by the end of the recording at 2.06 s after 244 bytes\n"},
         // The same when the bytes read give the checksum 00 (0xA5 + 2 x 0x2D
         // is 0xFF), which a missing checksum byte's 0 would match.
         {"recording cut before the checksum",
@@ -82,7 +82,16 @@ TEST(DamagedLoads, AreListedAfterTheLoadFileIsWrittenAndTheTreeFilled)
              s.samples.resize(longLoadStart);
              s.ones(300).sync().framed(0x2D).framed(0x2D).bit(0).ones(4);
          },
-         2, warning + "Load 2: cut short before its checksum, calculated 00\n"},
+         2, warning + "Load 2: cut short by the end of the recording at 0.91 s after 2 bytes\n"},
+        // A stop bit of 0 in the third byte ends the load there; the next
+        // load is read as ever.
+        {"bad stop bit",
+         [&](Signal& s) {
+             s.samples.resize(longLoadStart);
+             s.ones(300).sync().framed(1).framed(2).bit(0).byte(3).bit(0).bit(0).ones(50).silence(4000);
+             s.load({9, 8, 7}, 300).ones(100);
+         },
+         3, warning + "Load 2: bad stop bit at 0.90 s after 2 bytes\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -306,6 +306,30 @@ inline const std::string& twoLoadRecording()
 
 inline void writeTwoLoadRecording(const std::string& name) { writeFile(name, twoLoadRecording()); }
 
+// The load file of the test recording: the loads as the recording holds
+// them, with the lengths the decoder measures at 22050 samples a second.
+// Load 1: a leader of 22050 samples, the sync (105) and the first byte's
+// sample (1), so 22156 samples; its footer 5516 samples, nine 1 bits after
+// the end marker (126) and 1; then half a second of silence. Load 2's
+// header 22149 samples; its footer, the last, runs to the recording's end.
+inline const char* const twoLoadFile =
+    "<TAVRO format=2 loadCount=2 fileLength=646>                       \n"
+    "\t<LOAD format=2 loadNumber=1 headerLength=1.004807 footerLength=0.255918 gapLength=0.500317 checkSum=0xcc>\n"
+    "\t\t<DATA length=32>\n"
+    "\t\t\t<BASIC>\n"
+    "\t\t\t\t<LINE number=  10>PRINT \"HI\"</LINE>\n"
+    "\t\t\t\t<LINE number=  20>GOTO 10</LINE>\n"
+    "\t\t\t</BASIC>\n"
+    "\t\t\t<HEX address=0010>01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00 <CHAR>................</CHAR></HEX>\n"
+    "\t\t</DATA>\n"
+    "\t</LOAD>\n"
+    "\t<LOAD format=1 loadNumber=2 headerLength=1.004490 footerLength=0.249569 checkSum=0xe6>\n"
+    "\t\t<DATA length=25>\n"
+    "\t\t\t<HEX address=0014>48 45 4c 4c 4f e6                               <CHAR>HELLO.</CHAR></HEX>\n"
+    "\t\t</DATA>\n"
+    "\t</LOAD>\n"
+    "</TAVRO>";
+
 // A recording of the loads of a load file's text, written by the
 // command-line program's writer at 22050 samples a second, 8 bits, mono. It
 // is complete when this returns, its writer gone.

@@ -1,0 +1,27 @@
+#pragma once
+
+// The command line of the batch mode:
+//
+//   Kettrin --batch [--basic-load-count N] [--replace] RECORDING...
+//
+// Options may stand anywhere among the recordings, in either form
+// "--basic-load-count N" or "--basic-load-count=N"; "--" ends them, so that
+// a recording whose name begins with "-" can be named.
+
+#include <string>
+#include <vector>
+
+struct BatchOptions {
+    int basicLoadCount = 1;  // as the dialog starts
+    bool replace = false;
+    std::vector<std::string> recordings;
+};
+
+// Whether the command line asks for the batch mode: "--batch" among the
+// options.
+bool asksForBatch(int argc, char** argv);
+
+// The options of a batch command line, or false with the one line that
+// tells the user what is wrong (an unknown option, a missing or bad N, no
+// recording named).
+bool parseBatchOptions(int argc, char** argv, BatchOptions& options, std::string& wrongUse);

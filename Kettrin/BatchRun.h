@@ -1,0 +1,39 @@
+#pragma once
+
+// The batch mode: whole archives of recordings decoded from the command line,
+// each into its load file beside it, by the rules of a Start (ConversionRun.h,
+// StartChecks.h) with no dialog. It builds no window and needs no display.
+//
+//   Kettrin --batch [--basic-load-count N] [--replace] RECORDING...
+//
+// For each recording, one line on the standard output:
+//
+//   side1.wav: 5 loads, 1 damaged, 0.84 s
+//   Load 3: bad stop bit at 12.34 s after 517 bytes
+//
+// its name, the loads decoded, how many of them are damaged and the time
+// taken, then the lines of the damaged loads (DamagedLoads.h). A recording
+// that cannot be decoded or written gets its fault's line and
+// "NAME: no load file written" on the standard error stream, and the next
+// recording is taken all the same. An existing load file is kept unless
+// --replace is given; a replaced one is replaced whole or not at all. On a
+// terminal a line that rewrites itself shows how far a long recording has
+// come; elsewhere only the result lines are written.
+//
+// Exit status: 0 when every recording was decoded and written with no
+// damaged load, 2 when every one was written but some loads are damaged,
+// 1 when any recording was not decoded or not written, and for wrong use
+// (one line, nothing read or written).
+
+#include "Kettrin/BatchOptions.h"
+
+namespace BatchStatus {
+constexpr int allWell = 0;
+constexpr int notWritten = 1;
+constexpr int damaged = 2;
+}  // namespace BatchStatus
+
+int runBatch(const BatchOptions& options);
+
+// The whole program in the batch mode: parses the command line and runs it.
+int batchMain(int argc, char** argv);
