@@ -32,6 +32,7 @@
 #include "Kettrin/DamagedLoads.h"
 #include "Kettrin/KettrinDlg.h"
 #include "Kettrin/StartChecks.h"
+#include "Kettrin/StartFault.h"
 #include "Kettrin/StatusBinding.h"
 #include "Kettrin/UserMessage.h"
 #include "fatal/Fatal.h"
@@ -54,32 +55,6 @@ int basicLoadCountOf(const char* text)
     if (value > INT_MAX)
         return INT_MAX;
     return static_cast<int>(value);
-}
-
-[[noreturn]] void endTheStart(const std::string& line) { throw FatalStop{line}; }
-
-// Runs the part of a Start that reads the recording and writes the load
-// file, so that a fault in it ends the Start and not the program: fatalStop
-// writes the line on the standard error stream, and the notifier unwinds
-// to here (the shared code holds its files and buffers in objects). Any
-// other exception ends the Start the same way, with its line written here.
-// The program's own notifier is back when this returns, for faults outside
-// a Start. Returns the fault's line, empty when there was none.
-std::string faultEndingTheStart(const std::function<void()>& work)
-{
-    const FatalNotifier programs = setFatalNotifier(endTheStart);
-    std::string line;
-    try {
-        work();
-    } catch (const FatalStop& stop) {
-        line = stop.line;
-    } catch (...) {
-        line = unexpectedFaultLine();
-        std::fputs(line.c_str(), stderr);
-        std::fflush(stderr);
-    }
-    setFatalNotifier(programs);
-    return line;
 }
 
 }  // namespace
@@ -125,12 +100,12 @@ void KettrinDlg::OnStart()
             nameRefused = true;  // by the writer, once the recording is decoded
         }
     });
+    loadFile.close();
     if (!fault.empty()) {
-        // Whatever the fault left half done goes with the old object.
-        newLoadFile();
+        // The shared code has cleaned up after itself as the fault unwound:
+        // the same object serves the next Start.
         showMessageLine(fault);
     } else {
-        loadFile->close();
         if (nameRefused) {
             reportToUser(invalidNameLine);
         } else if (!written) {
@@ -140,7 +115,7 @@ void KettrinDlg::OnStart()
             showMessageLine("Bad stop bit\n");
         } else {
             fillTree(baseName);
-            reportDamagedLoads(*loadFile);
+            reportDamagedLoads(loadFile);
         }
     }
     // The last values and lines, which the hooks may not have painted yet.
@@ -151,13 +126,13 @@ void KettrinDlg::OnStart()
 // The settings of a run, as every Start sets them.
 void KettrinDlg::setUpLoadFile(const char* basicLoadCountText)
 {
-    loadFile->setFileFormat(2);  // markup
-    loadFile->setRenderScreens(0);
-    loadFile->setMinHalfCycle(0);
-    loadFile->setFormatTwoLimit(2);  // load 1 as format 2, the others format 1
-    loadFile->setVerbosity(0);
-    loadFile->setName("");
-    loadFile->setBasicLoadCount(basicLoadCountOf(basicLoadCountText));
+    loadFile.setFileFormat(2);  // markup
+    loadFile.setRenderScreens(0);
+    loadFile.setMinHalfCycle(0);
+    loadFile.setFormatTwoLimit(2);  // load 1 as format 2, the others format 1
+    loadFile.setVerbosity(0);
+    loadFile.setName("");
+    loadFile.setBasicLoadCount(basicLoadCountOf(basicLoadCountText));
 }
 
 // The base name, the output base and the load file's name of the recording
@@ -180,7 +155,7 @@ bool KettrinDlg::deriveNames(const char* recordingName, char* baseName, char* ou
     stripExtension(outputBase, ".bin");
     stripExtension(outputBase, ".tvx");
     try {
-        loadFileName = loadFile->loadFileName(outputBase);
+        loadFileName = loadFile.loadFileName(outputBase);
     } catch (const Error::badOutputFileName&) {
         loadFileName.clear();
     }
@@ -211,9 +186,9 @@ void KettrinDlg::clearForRun()
 // stopped at a bad stop bit, with nothing written.
 bool KettrinDlg::convert(const char* recordingName, char* outputBase)
 {
-    if (loadFile->decode(recordingName) != 0)
+    if (loadFile.decode(recordingName) != 0)
         return false;
-    loadFile->writeOutput(outputBase);
+    loadFile.writeOutput(outputBase);
     return true;
 }
 
@@ -224,8 +199,8 @@ void KettrinDlg::fillTree(const char* baseName)
 {
     const HTREEITEM root = loadTree.InsertItem(baseName, TVI_ROOT);
     char text[64];  // a length of any size is cut, never overrun
-    for (int i = 0; i < loadFile->getLoadCount(); ++i) {
-        const Load& load = *loadFile->getLoad(i);
+    for (int i = 0; i < loadFile.getLoadCount(); ++i) {
+        const Load& load = *loadFile.getLoad(i);
         std::snprintf(text, sizeof text, "Load %d", load.getLoadNumber());
         const HTREEITEM item = loadTree.InsertItem(text, root);
         std::snprintf(text, sizeof text, "Load Format: %d", load.getFormat());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "loadfile/MarbekFile.h"
 #include "loadfile/WriterText.h"
 #include "fatal/Fatal.h"
+#include "tests/support/DeathText.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MarbekFileInspector.h"
 #include "tests/support/RecordingHooks.h"
@@ -566,12 +568,29 @@ TEST_F(LoadFileWriterDeathTest, NestingFaultsEndTheProcess)
         testing::ExitedWithCode(1), testing::Eq("Can not open <DATA> tag under <TAVRO>\n"));
 }
 
+namespace {
+void unwind(const std::string& line) { throw FatalStop{line}; }
+
+// The program around a writing: its faults unwind to its top, which ends
+// the process with status 1, as both programs do.
+void writeAsAProgram(MarbekFile& file, char* name)
+{
+    setFatalNotifier(unwind);
+    try {
+        file.writeOutput(name);
+    } catch (const FatalStop&) {
+        std::exit(1);
+    }
+    std::exit(0);
+}
+}  // namespace
+
 TEST_F(LoadFileWriterDeathTest, OutputThatCannotBeCreatedOrWrittenEndsTheProcess)
 {
     addLoad(2, {0x01, 0x02});
     char missing[] = "no/such/folder/tape";
-    EXPECT_EXIT(file.writeOutput(missing), testing::ExitedWithCode(1),
-                testing::Eq("Unable to open no/such/folder/tape.tvx\n"));
+    EXPECT_EXIT(writeAsAProgram(file, missing), testing::ExitedWithCode(1),
+                testing::Eq("Unable to open no/such/folder/tape.tvx: " + reason(ENOENT) + "\n"));
 
     // A write that fails part-way (a file-size limit, as a full disk would)
     // names the file; the part written goes and an earlier file stays. The
@@ -588,18 +607,14 @@ TEST_F(LoadFileWriterDeathTest, OutputThatCannotBeCreatedOrWrittenEndsTheProcess
         EXPECT_EXIT(
             {
                 FileSizeLimit fileSize(limit);
-                file.writeOutput(full);
+                writeAsAProgram(file, full);
             },
-            testing::ExitedWithCode(1), testing::Eq("Unable to write full.tvx\n"))
+            testing::ExitedWithCode(1), testing::Eq("Unable to write full.tvx: " + reason(EFBIG) + "\n"))
             << limit;
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"full.tvx"});
         EXPECT_EQ(readFile("full.tvx"), "keep\n");
     }
 }
-
-namespace {
-void unwind(const std::string& line) { throw FatalStop{line}; }
-}  // namespace
 
 // The desktop program's notifier unwinds a fault to the end of its Start:
 // a load file whose writing stops part-way leaves no file behind, an earlier

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "Kettrin/tests/KettrinTestSupport.h"
+#include "tests/support/DeathText.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +43,6 @@ std::map<std::string, std::string> everythingHere()
     }
     return found;
 }
-
-std::string reason(int error) { return std::strerror(error); }
 
 // Takes on the unprivileged user 65534 (nobody) with its group and no other
 // groups; true when the process is that user now.
