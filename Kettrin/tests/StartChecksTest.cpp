@@ -192,6 +192,17 @@ TEST(StartChecksDeathTest, UnreadableAndUnwritableFilesAreRefusedBeforeDecoding)
              fs::permissions("tapes", fs::perms::owner_read | fs::perms::owner_exec);
          },
          "tapes/tape.wav", "Unable to write tapes/tape.tvx: " + reason(EACCES) + "\n"},
+        // The writer replaces a file through a hidden one beside it, which
+        // such a folder cannot take, so a writable load file in it is no
+        // help.
+        {"folder without write permission, writable load file in it",
+         [] {
+             fs::create_directory("tapes");
+             writeTwoLoadRecording("tapes/tape.wav");
+             writeFile("tapes/tape.tvx", "the user's own");
+             fs::permissions("tapes", fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "tapes/tape.wav", "Unable to write tapes/tape.tvx: " + reason(EACCES) + "\n"},
         {"load file without write permission",
          [] {
              writeTwoLoadRecording("tape.wav");
