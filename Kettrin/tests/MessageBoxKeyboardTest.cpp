@@ -10,7 +10,6 @@
 #include <memory>
 
 #include <QElapsedTimer>
-#include <QtGui/qguiapplication_platform.h>
 
 #include "Kettrin/tests/KettrinTestSupport.h"
 
@@ -82,7 +81,7 @@ private:
 // as the box shows, closes it, every time.
 TEST(MessageBoxKeyboard, OneEnterClosesTheBoxOfARefusedStart)
 {
-    if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr)
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "not an X display";
     const Keyboard keyboard(qgetenv("DISPLAY").constData());
     ASSERT_TRUE(keyboard.works());

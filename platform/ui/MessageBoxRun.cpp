@@ -28,8 +28,9 @@ class HeldKeys : public QAbstractNativeEventFilter {
 public:
     explicit HeldKeys(const QWidget& box) : box(box)
     {
-        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-            connection = x11->connection();
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+                connection = x11->connection();
         if (connection != nullptr)
             qGuiApp->installNativeEventFilter(this);
     }
@@ -82,11 +83,14 @@ int runMessageBox(QMessageBox& box)
         const HeldKeys keys(box);
         QEventLoop focusing;
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &focusing, [&] {
-            if (hasKeyboard(box) || !box.isVisible())
+            if (hasKeyboard(box))
                 focusing.quit();
         });
+        QObject::connect(&box, &QDialog::finished, &focusing, &QEventLoop::quit);
         QTimer::singleShot(longestWaitForFocus, &focusing, &QEventLoop::quit);
         focusing.exec();
+        if (!box.isVisible())
+            return box.result();  // answered already
     }
     return box.exec();
 }
