@@ -107,6 +107,39 @@ TEST(CEdit, GatheredAppendsCountAtOnce)
     });
 }
 
+// A "\r" that ends one appended text and a "\n" that begins the next are
+// one line break, as the document takes them, whether the window painted
+// between the two or not; the count agrees with the document throughout.
+TEST(CEdit, ReturnAndLineFeedOfTwoAppendsAreOneBreak)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CEdit& view = d.listingEdit;
+        auto* edit = qobject_cast<QPlainTextEdit*>(view.widget());
+        auto append = [&view](const char* text) {
+            view.SetSel(view.GetWindowTextLength(), view.GetWindowTextLength());
+            view.ReplaceSel(text);
+        };
+        for (const bool paintBetween : {false, true}) {
+            SCOPED_TRACE(paintBetween);
+            view.SetWindowText("");
+            append("010 A\r");
+            if (paintBetween)
+                d.UpdateWindow();
+            append("\n020 B\r\n");
+            EXPECT_EQ(view.GetWindowTextLength(), 14);
+            d.UpdateWindow();
+            EXPECT_EQ(edit->toPlainText(), "010 A\n020 B\n");
+            EXPECT_EQ(view.GetWindowTextLength(), 14);
+            // A "\n" after other text is a line break of its own.
+            append("\n");
+            EXPECT_EQ(view.GetWindowTextLength(), 16);
+            d.UpdateWindow();
+            EXPECT_EQ(edit->toPlainText(), "010 A\n020 B\n\n");
+        }
+    });
+}
+
 TEST(CEdit, SetSelScrollsToTheCaretUnlessTold)
 {
     TestDialog dialog;
