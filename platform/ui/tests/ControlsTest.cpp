@@ -13,6 +13,16 @@
 #include "platform/ui/tests/EqualAdvances.h"
 #include "platform/ui/tests/TestDialog.h"
 
+namespace {
+// Appends as the program does: the caret to the end, the text there.
+void appendAtEnd(CEdit& view, const char* text)
+{
+    const int length = view.GetWindowTextLength();
+    view.SetSel(length, length);
+    view.ReplaceSel(text);
+}
+}  // namespace
+
 TEST(CWnd, WindowTextsOfEachKind)
 {
     TestDialog dialog;
@@ -48,11 +58,7 @@ TEST(CEdit, AppendsAtTheEndWhereverTheCaretIs)
     TestDialog dialog;
     dialog.run([](TestDialog& d) {
         CEdit& view = d.listingEdit;
-        auto append = [&view](const char* text) {
-            const int length = view.GetWindowTextLength();
-            view.SetSel(length, length);
-            view.ReplaceSel(text);
-        };
+        auto append = [&view](const char* text) { appendAtEnd(view, text); };
         append("005 PRINT X\r\n");
         view.SetSel(0, 0);  // the user's caret at the start
         append("010 \r\n");
@@ -85,10 +91,7 @@ TEST(CEdit, GatheredAppendsCountAtOnce)
     dialog.run([](TestDialog& d) {
         CEdit& view = d.listingEdit;
         auto* edit = qobject_cast<QPlainTextEdit*>(view.widget());
-        auto append = [&view](const char* text) {
-            view.SetSel(view.GetWindowTextLength(), view.GetWindowTextLength());
-            view.ReplaceSel(text);
-        };
+        auto append = [&view](const char* text) { appendAtEnd(view, text); };
         append("0000 01\r\n");
         append("0010 02\r\n");
         EXPECT_EQ(view.GetWindowTextLength(), 18);
@@ -116,10 +119,7 @@ TEST(CEdit, ReturnAndLineFeedOfTwoAppendsAreOneBreak)
     dialog.run([](TestDialog& d) {
         CEdit& view = d.listingEdit;
         auto* edit = qobject_cast<QPlainTextEdit*>(view.widget());
-        auto append = [&view](const char* text) {
-            view.SetSel(view.GetWindowTextLength(), view.GetWindowTextLength());
-            view.ReplaceSel(text);
-        };
+        auto append = [&view](const char* text) { appendAtEnd(view, text); };
         for (const bool paintBetween : {false, true}) {
             SCOPED_TRACE(paintBetween);
             view.SetWindowText("");
