@@ -104,8 +104,10 @@ bool DescriptorBuffer::finish()
         return fail(EBADF);
     // A file the disk does not hold yet could come back empty after a power
     // cut, once the rename that follows has reached the disk.
+    // A file system that cannot flush a file at all (EINVAL) is no reason
+    // to refuse it; a flush that fails is (EIO, ENOSPC).
     bool written = writeGathered();
-    if (written && ::fsync(fd) != 0)
+    if (written && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         written = fail(errno);
     const int descriptor = fd;
     fd = -1;
