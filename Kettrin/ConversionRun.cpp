@@ -98,13 +98,13 @@ void KettrinDlg::OnStart()
     fileNameEdit.GetWindowText(recordingName);
     CString countText;
     basicLoadCountCombo.GetWindowText(countText);
-    setUpRun(*loadFile, basicLoadCountOf(countText));
+    setUpRun(loadFile, basicLoadCountOf(countText));
 
     char baseName[MarbekFile::textSize];
     char outputBase[MarbekFile::textSize];
     std::string loadFileName;
     try {
-        if (!deriveRunNames(*loadFile, recordingName, baseName, outputBase, loadFileName))
+        if (!deriveRunNames(loadFile, recordingName, baseName, outputBase, loadFileName))
             return;
     } catch (const Error::badOutputFileName&) {
         reportToUser(invalidOutputNameLine);
@@ -117,22 +117,22 @@ void KettrinDlg::OnStart()
     bool nameRefused = false;
     const std::string fault = faultEndingTheStart([&] {
         try {
-            convertRecording(*loadFile, recordingName, outputBase);
+            convertRecording(loadFile, recordingName, outputBase);
         } catch (const Error::badOutputFileName&) {
             nameRefused = true;  // by the writer, once the recording is decoded
         }
     });
+    loadFile.close();
     if (!fault.empty()) {
-        // Whatever the fault left half done goes with the old object.
-        newLoadFile();
+        // The shared code has cleaned up after itself as the fault unwound:
+        // the same object serves the next Start.
         showMessageLine(fault);
     } else {
-        loadFile->close();
         if (nameRefused) {
             reportToUser(invalidOutputNameLine);
         } else {
             fillTree(baseName);
-            reportDamagedLoads(*loadFile);
+            reportDamagedLoads(loadFile);
         }
     }
     // The last values and lines, which the hooks may not have painted yet.
@@ -209,8 +209,8 @@ void KettrinDlg::fillTree(const char* baseName)
 {
     const HTREEITEM root = loadTree.InsertItem(baseName, TVI_ROOT);
     char text[64];  // a length of any size is cut, never overrun
-    for (int i = 0; i < loadFile->getLoadCount(); ++i) {
-        const Load& load = *loadFile->getLoad(i);
+    for (int i = 0; i < loadFile.getLoadCount(); ++i) {
+        const Load& load = *loadFile.getLoad(i);
         std::snprintf(text, sizeof text, "Load %d", load.getLoadNumber());
         const HTREEITEM item = loadTree.InsertItem(text, root);
         std::snprintf(text, sizeof text, "Load Format: %d", load.getFormat());

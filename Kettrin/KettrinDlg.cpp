@@ -33,15 +33,9 @@ KettrinDlg::KettrinDlg(CWnd* parent) : CDialog(mainDialogResource(), parent), ba
 {
     if (const CWinApp* application = AfxGetApp())
         icon = application->LoadIcon(IDR_MAINFRAME);
-    newLoadFile();
-}
-
-void KettrinDlg::newLoadFile()
-{
-    loadFile.emplace();
     // The desktop program's reader takes an end marker's first byte from
     // the load file.
-    loadFile->setReadEndByte(true);
+    loadFile.setReadEndByte(true);
 }
 
 KettrinDlg::~KettrinDlg()

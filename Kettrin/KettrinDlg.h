@@ -26,7 +26,6 @@
 // OnInitDialog gives the window, and a Qt window is never asked for an icon
 // to drag: the program paints nothing of its own for either.
 
-#include <optional>
 #include <string>
 
 #include "loadfile/MarbekFile.h"
@@ -65,9 +64,6 @@ private:
     // dialog cleared for the run, then decode, write, fill the tree.
     void clearForRun();
     void fillTree(const char* baseName);
-    // A load-file object as the dialog starts with; after a fault ended a
-    // Start, the next one begins with such a new object.
-    void newLoadFile();
     // The selection's views: the BASIC listing of a format-2 load, and the
     // hex dump from the position where the listing ended.
     void listBasicProgram(const Load& load);
@@ -87,8 +83,7 @@ private:
     CString fileName;
     CString basicLoadCountText;
     HICON icon;
-    // The load-file object, reused by every Start until a fault ends one
-    // (its streams and element stack are then in whatever state the fault
-    // left them).
-    std::optional<MarbekFile> loadFile;
+    // The load-file object, reused by every Start: a fault that ends one
+    // leaves it sound (the shared code cleans up as the fault unwinds).
+    MarbekFile loadFile;
 };

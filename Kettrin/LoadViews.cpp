@@ -30,18 +30,18 @@ void KettrinDlg::OnTreeSelChanged(NMHDR*, long* result)
         return;
     const CString text = loadTree.GetItemText(item);
     int number = 0;
-    if (std::sscanf(text, "Load %d", &number) != 1 || number <= 0 || number > loadFile->getLoadCount())
+    if (std::sscanf(text, "Load %d", &number) != 1 || number <= 0 || number > loadFile.getLoadCount())
         return;
     // The decoder numbers the loads 1, 2, 3 in list order.
-    const Load& load = *loadFile->getLoad(number - 1);
+    const Load& load = *loadFile.getLoad(number - 1);
 
     basicListingEdit.SetWindowText("");
     hexDumpEdit.SetWindowText("");
-    loadFile->setBasicPosition(0);
+    loadFile.setBasicPosition(0);
     if (load.getFormat() == 2)
         listBasicProgram(load);
     scrollBasicListingTop();
-    dumpHex(load, loadFile->getBasicPosition());
+    dumpHex(load, loadFile.getBasicPosition());
     UpdateWindow();  // the views' lines, at once
     *result = 0;
 }
@@ -54,9 +54,9 @@ void KettrinDlg::listBasicProgram(const Load& load)
     std::vector<char> text(MarbekFile::basicLineTextSize);
     int number = 0;
     for (;;) {
-        const int lineStart = loadFile->getBasicPosition();
-        const int result = loadFile->nextBasicLine(load.data, &number, text.data());
-        const bool cutOffLine = result < 0 && loadFile->getBasicPosition() != lineStart;
+        const int lineStart = loadFile.getBasicPosition();
+        const int result = loadFile.nextBasicLine(load.data, &number, text.data());
+        const bool cutOffLine = result < 0 && loadFile.getBasicPosition() != lineStart;
         if (result == 1 || cutOffLine)
             appendBasicLine(number, text.data());
         if (result != 1)

@@ -54,7 +54,9 @@ const DialogTemplate& mainDialogResource()
             {IDC_BYTE_COUNT, ControlKind::Static, "", 82, 90, 20, 11, fieldStyles},
             {IDC_STATIC, ControlKind::Static, "Load Number", 31, 78, 44, 8, SS_LEFT | WS_GROUP},
             {IDC_STATIC, ControlKind::GroupBox, "Current Load", 16, 66, 93, 65},
-            {IDC_LOAD_NUMBER, ControlKind::Static, "", 89, 77, 13, 11, fieldStyles},
+            // Wide enough for a five-digit load number; its right edge lines
+            // up with the fields below.
+            {IDC_LOAD_NUMBER, ControlKind::Static, "", 77, 77, 25, 11, fieldStyles},
             {IDC_READ_CHECKSUM, ControlKind::Static, "", 88, 103, 14, 11, fieldStyles},
             {IDC_STATIC, ControlKind::Static, "Checksum:", 20, 106, 36, 8, SS_LEFT | WS_GROUP},
             {IDC_STATIC, ControlKind::Static, "Read", 59, 106, 18, 8, SS_LEFT | WS_GROUP},

@@ -4,16 +4,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "Kettrin/UserMessage.h"
+#include "fatal/Fatal.h"
+#include "loadfile/OutputFile.h"
 
 namespace {
 
 void refuse(const char* what, const std::string& name, int error)
 {
-    reportToUser(std::string(what) + name + ": " + std::strerror(error) + "\n");
+    reportToUser(refusalLine(what, name, error));
 }
 
 // 0 when the recording can be opened for reading, else the system's reason.
@@ -25,33 +26,6 @@ int recordingFault(const char* name)
     if (S_ISDIR(status.st_mode))
         return EISDIR;
     return access(name, R_OK) == 0 ? 0 : errno;
-}
-
-// The folder a name is resolved in: its part before the last '/', or the
-// current folder.
-std::string folderOf(const std::string& name)
-{
-    const std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
-
-// 0 when the load file can be written, else the system's reason; tells
-// whether it exists. Asks the system only, so nothing is left behind.
-int loadFileFault(const std::string& name, bool& exists)
-{
-    exists = false;
-    struct stat status;
-    if (stat(name.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return EISDIR;
-        exists = true;
-        return access(name.c_str(), W_OK) == 0 ? 0 : errno;
-    }
-    if (errno != ENOENT)
-        return errno;
-    return access(folderOf(name).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 // Whether the two names are one file: the same device and the same inode,
@@ -83,7 +57,9 @@ bool startMayGoOn(const std::string& recordingName, const std::string& loadFileN
         return false;
     }
     bool exists = false;
-    if (const int fault = loadFileFault(loadFileName, exists)) {
+    // The same check as the writer's own, so that a Start refused there is
+    // refused here, before anything is decoded.
+    if (const int fault = OutputFile::creationFault(loadFileName, exists)) {
         refuse("Unable to write ", loadFileName, fault);
         return false;
     }

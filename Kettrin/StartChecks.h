@@ -8,8 +8,10 @@
 //   2. the load file is not the recording itself (the same name, or another
 //      name of the same file through a link), which its load file would
 //      replace;
-//   3. the load file can be written: its name is not a folder, and an
-//      existing file may be written, a new one created in its folder;
+//   3. the load file can be written as the writer writes it
+//      (OutputFile::creationFault): its name, or the file a link of that
+//      name points to, is not a folder, an existing file may be written,
+//      and its folder takes a new file;
 //   4. an existing load file is replaced only when the user says Yes (it is
 //      often the very file the recording was made from).
 //

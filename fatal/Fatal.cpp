@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 FatalNotifier fatalNotifier = nullptr;
@@ -25,4 +26,11 @@ void fatalStop(const std::string& line)
         notify(line);
     }
     std::exit(1);
+}
+
+std::string refusalLine(const std::string& what, const std::string& name, int error)
+{
+    if (error == 0)
+        return what + name + "\n";
+    return what + name + ": " + std::strerror(error) + "\n";
 }

@@ -26,6 +26,11 @@ using FatalNotifier = void (*)(const std::string& line);
 // that a piece of work can put back what was there before it.
 FatalNotifier setFatalNotifier(FatalNotifier notifier);
 
+// The line for a file the system refused: WHAT, the name as the user wrote
+// it, and the system's reason ("Unable to open missing.tvx: No such file or
+// directory"); without a reason (0) the line ends after the name.
+std::string refusalLine(const std::string& what, const std::string& name, int error);
+
 // What a notifier throws to unwind: the line, already written to the
 // standard error stream.
 struct FatalStop {

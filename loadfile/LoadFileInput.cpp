@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -11,6 +12,7 @@ void LoadFileInput::start(std::streambuf* from)
     position = 0;
     end = 0;
     readFailed = false;
+    readError = 0;
     delivered = false;
 }
 
@@ -24,10 +26,12 @@ bool LoadFileInput::refill()
     if (source == nullptr || readFailed)
         return false;
     std::streamsize got = 0;
+    errno = 0;
     try {
         got = source->sgetn(reinterpret_cast<char*>(bytes + kept), blockSize);
     } catch (const std::exception&) {
         readFailed = true;
+        readError = errno;
         return false;
     }
     if (got <= 0)

@@ -44,6 +44,8 @@ public:
     // Whether the input ended because the source could not be read, and
     // whether any byte had come from it before.
     bool failed() const { return readFailed; }
+    // The system's reason for the failed read (errno), 0 when not known.
+    int error() const { return readError; }
     bool deliveredAny() const { return delivered; }
 
 private:
@@ -54,5 +56,6 @@ private:
     int position = 0;  // next byte to hand out
     int end = 0;       // one past the last byte in memory
     bool readFailed = false;
+    int readError = 0;
     bool delivered = false;
 };

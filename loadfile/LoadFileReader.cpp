@@ -190,8 +190,8 @@ void MarbekFile::readBytesOrEnd(unsigned char* out, int count)
 // was read is a fault of its own, never the end of the load file.
 void MarbekFile::inputFault() const
 {
-    fatalStop((inputBytes.deliveredAny() ? "Unable to read " : "Unable to open ") + inputName +
-              "\n");
+    fatalStop(refusalLine(inputBytes.deliveredAny() ? "Unable to read " : "Unable to open ", inputName,
+                          inputBytes.error()));
 }
 
 bool MarbekFile::readAhead(const char* expected)

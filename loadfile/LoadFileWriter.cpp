@@ -127,9 +127,12 @@ std::string MarbekFile::loadFileName(const char* base) const
 
 void MarbekFile::writeOutput(char* fileBaseName)
 {
-    // A fault that unwinds from here (the desktop program's notifier ends
-    // only the Start) leaves no part of the file: its temporary file goes,
-    // and an earlier load file of the name stays as it was.
+    // The one clean-up after a fault: whatever unwinds from here (a write
+    // that failed, a nesting fault, a load the writer cannot lay out, memory
+    // running out) leaves no part of the file, its temporary file gone and an
+    // earlier load file of the name as it was, and leaves the object ready
+    // for the next writing, whoever calls it. Both programs unwind every
+    // fault to their own frame (see fatal/Fatal.h).
     struct DiscardUnlessClosed {
         MarbekFile& file;
         ~DiscardUnlessClosed() { file.discardOutput(); }
@@ -189,7 +192,7 @@ void MarbekFile::checkCloseTag(const std::string& tag)
 void MarbekFile::flushOutput()
 {
     if (output && output->isOpen() && !pendingOutput.empty()) {
-        std::ofstream& stream = output->out();
+        std::ostream& stream = output->out();
         stream.write(pendingOutput.data(), static_cast<std::streamsize>(pendingOutput.size()));
         if (!stream)
             writeFault();
@@ -200,23 +203,19 @@ void MarbekFile::flushOutput()
 // The file could not be created: nothing was left behind.
 void MarbekFile::outputFault() const
 {
-    fatalStop(std::string("Unable to open ") + outputFileName + "\n");
+    fatalStop(refusalLine("Unable to open ", outputFileName, output ? output->error() : 0));
 }
 
-// What was written goes before the line, so that no partial file is left
-// even where the process ends without unwinding.
-void MarbekFile::writeFault()
+// The part written goes as the fault unwinds (writeOutput).
+void MarbekFile::writeFault() const
 {
-    discardOutput();
-    fatalStop(std::string("Unable to write ") + outputFileName + "\n");
+    fatalStop(refusalLine("Unable to write ", outputFileName, output ? output->error() : 0));
 }
 
 // An unfinished load file is dropped, with the elements it had open: the
 // next writing starts afresh.
 void MarbekFile::discardOutput()
 {
-    if (!output || !output->isOpen())
-        return;
     output.reset();
     pendingOutput.clear();
     tagStack.clear();
@@ -264,7 +263,7 @@ void MarbekFile::writeRootClose()
 {
     checkCloseTag(rootTag);
     if (openForWrite && output && output->isOpen()) {
-        std::ofstream& stream = output->out();
+        std::ostream& stream = output->out();
         pendingOutput += "</TAVRO>";
         flushOutput();
         const std::streamoff fileSize = stream.tellp();

@@ -1,6 +1,7 @@
 #include "loadfile/MarbekFile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -91,9 +92,10 @@ int MarbekFile::open(char* fileName, const char* mode, int verbosityLevel)
         // From byte 0 of this file, even if an earlier one was left open.
         input.close();
         input.clear();
+        errno = 0;
         input.open(fileName, std::ios::in | std::ios::binary);
         if (!input.is_open())
-            fatalStop(std::string("Unable to open ") + fileName + "\n");
+            fatalStop(refusalLine("Unable to open ", fileName, errno));
         readAll(input.rdbuf(), fileName);
         return 0;
     }

@@ -205,7 +205,7 @@ private:
     int loadPosition() const;
     // Writer steps that the element routines share (LoadFileWriter.cpp, HexLines.cpp).
     bool binaryForm() const { return fileFormat == 1; }
-    [[noreturn]] void writeFault();
+    [[noreturn]] void writeFault() const;
     void discardOutput();
     void flushOutput();
     [[noreturn]] void outputFault() const;

@@ -6,14 +6,19 @@
 // bits 7, 5, 3, 1, 6, 4, 2, 0 (the halves' bits are interleaved on tape).
 // A set bit is '*', a clear one ' '. The picture has 102 rows of 160
 // characters, each ended by a line feed.
+//
+// Each picture is written whole or not at all, as every output is
+// (OutputFile): one that cannot be written stops the run with its line, and
+// an earlier picture of that name stays as it was.
 
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "fatal/Fatal.h"
 #include "loadfile/MarbekFile.h"
+#include "loadfile/OutputFile.h"
 
 namespace {
 constexpr int bytesPerRow = 20;
@@ -51,8 +56,10 @@ void MarbekFile::writeScreenText(int loadNumber, double length)
 
     char fileName[32];
     std::snprintf(fileName, sizeof fileName, "screen_%d.txt", loadNumber);
-    // Text mode: the platform's own line ends. Nothing is reported when the
-    // file cannot be written.
-    std::ofstream file(fileName, std::ios::out | std::ios::trunc);
-    file << picture;
+    OutputFile file;
+    if (!file.open(fileName))
+        fatalStop(refusalLine("Unable to open ", fileName, file.error()));
+    file.out().write(picture.data(), static_cast<std::streamsize>(picture.size()));
+    if (!file.commit())
+        fatalStop(refusalLine("Unable to write ", fileName, file.error()));
 }

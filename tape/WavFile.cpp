@@ -1,6 +1,7 @@
 #include "tape/WavFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,9 +43,10 @@ int WavFile::openInput(const char* name)
     if (mode != 0)
         fatalStop("Wav file already open");
     mode = 1;
+    errno = 0;
     in.open(name, std::ios::binary | std::ios::ate);
     if (!in.is_open())
-        fatalStop(std::string("Unable to open ") + name + "\n");
+        fatalStop(refusalLine("Unable to open ", name, errno));
     fileName = name;
     fileLength = static_cast<double>(in.tellg());
     buildReadLevels();
@@ -172,6 +174,7 @@ int WavFile::loadBlock(int index)
     std::streamsize got = 0;
     if (index >= 0 && in.is_open() &&
         in.seekg(static_cast<std::streamoff>(index) * blockSize)) {
+        errno = 0;
         in.read(reinterpret_cast<char*>(block), blockSize);
         got = in.gcount();
         if (in.bad())
@@ -194,7 +197,8 @@ int WavFile::loadBlock(int index)
 // pass for the end of the recording, which would decode it as a shorter one.
 void WavFile::readFault()
 {
-    fatalStop((headerRead ? "Unable to read " : "Unable to open ") + fileName + "\n");
+    const int reason = errno;
+    fatalStop(refusalLine(headerRead ? "Unable to read " : "Unable to open ", fileName, reason));
 }
 
 void WavFile::reportProgress() { updateProgress(wavTimer.currentTime(), duration); }
@@ -296,7 +300,7 @@ int WavFile::openOutput(const char* name, int rate, int bits, int channelCount)
     if (const std::string refusal = unsupportedFormat(rate, bits, channelCount); !refusal.empty())
         fatalStop(refusal);
     if (!out.open(name))
-        fatalStop(std::string("Unable to open ") + name + "\n");
+        fatalStop(refusalLine("Unable to open ", name, out.error()));
     mode = 2;
     if (!outBuffer)
         outBuffer = std::make_unique<unsigned char[]>(outCapacity);
@@ -409,7 +413,7 @@ void WavFile::writeBytes(const unsigned char* bytes, int count)
 
 bool WavFile::flushOutput()
 {
-    std::ofstream& stream = out.out();
+    std::ostream& stream = out.out();
     if (outUsed > 0)
         stream.write(reinterpret_cast<const char*>(outBuffer.get()), outUsed);
     outFlushed += outUsed;
@@ -436,9 +440,10 @@ void WavFile::checkWritten()
 // left even where the process ends without unwinding.
 void WavFile::writeFault()
 {
+    const int reason = out.error();
     out.discard();
     mode = 0;
-    fatalStop("Unable to write " + outputName + "\n");
+    fatalStop(refusalLine("Unable to write ", outputName, reason));
 }
 
 void WavFile::closeOutput()
@@ -451,7 +456,7 @@ void WavFile::closeOutput()
     }
     const auto length = static_cast<std::int64_t>(writePosition());
     flushOutput();
-    std::ofstream& stream = out.out();
+    std::ostream& stream = out.out();
     unsigned char size[4];
     stream.seekp(40);
     toLongWord(static_cast<int>(length - 44), size);

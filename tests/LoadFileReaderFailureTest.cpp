@@ -294,7 +294,7 @@ TEST(LoadFileReaderFailure, UnreadableInputStopsWithItsName)
     auto file = std::make_unique<MarbekFile>();
     char name[] = "tape.tvx";
     EXPECT_EXIT(file->open(name, "r", 0), testing::ExitedWithCode(1),
-                exactly("Unable to open tape.tvx\n"));
+                exactly("Unable to open tape.tvx: " + reason(EISDIR) + "\n"));
 
     FailingAfterText partWay(std::string("<TAVRO format=2>") + std::string(8000, ' '));
     EXPECT_EXIT(MarbekFileInspector::readAll(*file, &partWay, "tape.tvx"),

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "loadfile/MarbekFile.h"
 #include "loadfile/WriterText.h"
 #include "fatal/Fatal.h"
+#include "tests/support/DeathText.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MarbekFileInspector.h"
 #include "tests/support/ReadLoadFile.h"
@@ -599,12 +603,29 @@ TEST_F(LoadFileWriterDeathTest, NestingFaultsEndTheProcess)
         testing::ExitedWithCode(1), testing::Eq("Can not open <DATA> tag under <TAVRO>\n"));
 }
 
+namespace {
+void unwind(const std::string& line) { throw FatalStop{line}; }
+
+// The program around a writing: its faults unwind to its top, which ends
+// the process with status 1, as both programs do.
+void writeAsAProgram(MarbekFile& file, char* name)
+{
+    setFatalNotifier(unwind);
+    try {
+        file.writeOutput(name);
+    } catch (const FatalStop&) {
+        std::exit(1);
+    }
+    std::exit(0);
+}
+}  // namespace
+
 TEST_F(LoadFileWriterDeathTest, OutputThatCannotBeCreatedOrWrittenEndsTheProcess)
 {
     addLoad(2, {0x01, 0x02});
     char missing[] = "no/such/folder/tape";
-    EXPECT_EXIT(file.writeOutput(missing), testing::ExitedWithCode(1),
-                testing::Eq("Unable to open no/such/folder/tape.tvx\n"));
+    EXPECT_EXIT(writeAsAProgram(file, missing), testing::ExitedWithCode(1),
+                testing::Eq("Unable to open no/such/folder/tape.tvx: " + reason(ENOENT) + "\n"));
 
     // A write that fails part-way (a file-size limit, as a full disk would)
     // names the file; the part written goes and an earlier file stays. The
@@ -621,42 +642,63 @@ TEST_F(LoadFileWriterDeathTest, OutputThatCannotBeCreatedOrWrittenEndsTheProcess
         EXPECT_EXIT(
             {
                 FileSizeLimit fileSize(limit);
-                file.writeOutput(full);
+                writeAsAProgram(file, full);
             },
-            testing::ExitedWithCode(1), testing::Eq("Unable to write full.tvx\n"))
+            testing::ExitedWithCode(1), testing::Eq("Unable to write full.tvx: " + reason(EFBIG) + "\n"))
             << limit;
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"full.tvx"});
         EXPECT_EQ(readFile("full.tvx"), "keep\n");
     }
 }
 
-namespace {
-void unwind(const std::string& line) { throw FatalStop{line}; }
-}  // namespace
-
-// The desktop program's notifier unwinds a fault to the end of its Start:
-// a load file whose writing stops part-way leaves no file behind, an earlier
-// one of the name stays byte for byte, and the next writing starts afresh.
+// Both programs unwind a fault to their own frame. Whatever stops the
+// writing part-way (the file cannot be created, a write fails, a load the
+// writer cannot lay out) leaves no file behind, keeps an earlier one of the
+// name byte for byte, and leaves the object to write the next file afresh.
 TEST_F(LoadFileWriterTest, WritingThatStopsPartWayLeavesTheEarlierFile)
 {
-    writeFile("tape.tvx", std::string("keep\n"));
     addLoad(2, helloProgram);
-    addLoad(2, {0x01, 0x02});  // a layout the markup writer cannot make plain
-    char name[] = "tape";
-    setFatalNotifier(unwind);
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(file.writeOutput(name), FatalStop);
-    testing::internal::GetCapturedStderr();
-    setFatalNotifier(nullptr);
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"tape.tvx"});
-    EXPECT_EQ(readFile("tape.tvx"), "keep\n");
+    addLoad(1, Bytes(8000, 0x5A));  // longer than the stream's buffer
+    const std::string whole = writeMarkup();
+    std::filesystem::remove("tape.tvx");
 
-    file.getLoad(1)->setFormat(1);
-    const std::string text = writeMarkup();
-    EXPECT_NE(text.find("<LOAD format=1 loadNumber=2"), std::string::npos);
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"tape.tvx"});
-    EXPECT_EQ(text.substr(0, 31), "<TAVRO format=2 loadCount=2 fil");
-    EXPECT_EQ(text.substr(text.size() - 8), "</TAVRO>");
+    const struct {
+        const char* name;
+        const char* base;
+        bool fullDisk;
+        std::function<void()> prepare;
+        std::string line;
+    } cases[] = {
+        {"no folder", "gone/tape", false, [] {}, "Unable to open gone/tape.tvx: " + reason(ENOENT) + "\n"},
+        {"a full disk", "tape", true, [] {}, "Unable to write tape.tvx: " + reason(EFBIG) + "\n"},
+        {"a layout the markup writer cannot make plain", "tape", false,
+         [this] { addLoad(2, {0x01, 0x02}); }, "Invalid format conversion from 2 to 1"},
+    };
+    setFatalNotifier(unwind);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("tape.tvx", std::string("keep\n"));
+        c.prepare();
+        char base[MarbekFile::textSize];
+        std::strcpy(base, c.base);
+        testing::internal::CaptureStderr();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fullDisk)
+                limit.emplace(1000);
+            EXPECT_THROW(file.writeOutput(base), FatalStop);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        setFatalNotifier(unwind);
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"tape.tvx"});
+        EXPECT_EQ(readFile("tape.tvx"), "keep\n");
+
+        if (file.getLoadCount() > 2)
+            MarbekFileInspector::loads(file).pop_back();
+        EXPECT_EQ(writeMarkup(), whole);
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"tape.tvx"});
+    }
+    setFatalNotifier(nullptr);
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ TEST(MarbekFile, OpenRefusesOtherModesAndMissingFiles)
         {"there.tvx", "rw", "^Invalid open mode for MarbekFile there.tvx\n$"},
         {"there.tvx", "R", "^Invalid open mode for MarbekFile there.tvx\n$"},
         {"there.tvx", "", "^Invalid open mode for MarbekFile there.tvx\n$"},
-        {"missing.tvx", "r", "^Unable to open missing.tvx\n$"},
-        {"", "r", "^Unable to open \n$"},
+        {"missing.tvx", "r", "^Unable to open missing.tvx: No such file or directory\n$"},
+        {"", "r", "^Unable to open : No such file or directory\n$"},
     };
     for (const Case& c : cases) {
         std::vector<char> name = nameBuffer(c.name);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DeathText.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LoadFileText.h"
 #include "tests/support/RunProgram.h"
@@ -201,15 +202,15 @@ TEST(SondrelCommandLine, Faults)
         {{"-w", "", "in.tvx"}, "", "Missing value for option -w\n"},
         {{"-s", "", "in.tvx"}, "", "Missing value for option -s\n"},
         {{"-s"}, "", "Missing value for option -s\n"},
-        {{"-v", "0"}, "", "Unable to open \n"},
+        {{"-v", "0"}, "", "Unable to open : " + reason(ENOENT) + "\n"},
         {{"-w", ".wav", "in.tvx"}, banner, "Invalid output .wav filename\n"},
         {{"-w", ".WAV", "in.tvx"}, banner, "Invalid output .wav filename\n"},
         {{".BIN"}, banner, "Invalid output .wav filename\n"},
         {{"cut.tvx"}, banner, "Unexpected end of input reached\n"},
-        {{"missing.tvx"}, banner, "Unable to open missing.tvx\n"},
+        {{"missing.tvx"}, banner, "Unable to open missing.tvx: " + reason(ENOENT) + "\n"},
         {{"-v0", "-h", "1e300", "one.tvx"}, "",
          "The loads' lengths make a recording longer than the 2147483647 bytes of a .wav file\n"},
-        {{"folder.tvx"}, banner, "Unable to open folder.tvx\n"},
+        {{"folder.tvx"}, banner, "Unable to open folder.tvx: " + reason(EISDIR) + "\n"},
         // Values that are no numbers of their kind, before anything is read.
         {{"-h", "abc", "in.tvx"}, "", "Invalid value abc for option -h: not a number of seconds\n"},
         {{"-f", "x1", "in.tvx"}, "", "Invalid value x1 for option -f: not a number of seconds\n"},
@@ -377,15 +378,20 @@ TEST(SondrelCommandLine, LengthOverridesReplaceElementLengthsOnly)
 TEST(SondrelCommandLine, RecordingThatCannotBeWrittenIsNoSuccess)
 {
     ScratchFolder folder;
-    writeFile("in.tvx", simpleFile());
+    // 2000 zero bytes: the check sum of an empty load.
+    LoadFileText::Markup load;
+    load.length = 2000;
+    load.checkSum = 0x5A;
+    writeFile("in.tvx", LoadFileText::tavroFile({LoadFileText::markupLoad(load)}));
     writeFile("full.wav", std::string("keep\n"));
     ProgramRun run;
     {
-        FileSizeLimit limit(1000);  // the recording takes 1640 bytes
+        // The screen picture takes 16422 bytes, the recording more.
+        FileSizeLimit limit(20000);
         run = sondrel({"-w", "full", "in.tvx"});
     }
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Unable to write full.wav\n");
+    EXPECT_EQ(run.err, "Unable to write full.wav: " + reason(EFBIG) + "\n");
     EXPECT_EQ(run.out.find("Successfully"), std::string::npos);
     EXPECT_EQ(readFile("full.wav"), "keep\n");
     const std::vector<std::string> entries = {"full.wav", "in.tvx", "screen_1.txt"};
@@ -393,6 +399,36 @@ TEST(SondrelCommandLine, RecordingThatCannotBeWrittenIsNoSuccess)
 
     // Without the limit the same run replaces it.
     ASSERT_EQ(sondrel({"-v0", "-w", "full", "in.tvx"}).status, 0);
-    EXPECT_EQ(readBytes("full.wav").size(), 1640u);
+    EXPECT_GT(readBytes("full.wav").size(), 20000u);
     EXPECT_EQ(folderEntries(), entries);
+}
+
+// A screen picture is written whole or not at all, and one that cannot be
+// written stops the run like the recording: its line with the reason,
+// status 1, no recording, and the earlier files as they were.
+TEST(SondrelCommandLine, ScreenPictureThatCannotBeWrittenStopsTheRun)
+{
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile());
+    writeFile("in.wav", std::string("old recording\n"));
+    writeFile("screen_1.txt", std::string("old picture\n"));
+    ProgramRun run;
+    {
+        FileSizeLimit limit(4096);  // the picture takes 16422 bytes
+        run = sondrel({"in.tvx"});
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Unable to write screen_1.txt: " + reason(EFBIG) + "\n");
+    EXPECT_EQ(run.out.find("Creating"), std::string::npos);
+    EXPECT_EQ(readFile("in.wav"), "old recording\n");
+    EXPECT_EQ(readFile("screen_1.txt"), "old picture\n");
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"in.tvx", "in.wav", "screen_1.txt"}));
+
+    // A picture whose name is taken by a folder cannot even be begun.
+    std::filesystem::remove("screen_1.txt");
+    std::filesystem::create_directory("screen_1.txt");
+    run = sondrel({"in.tvx"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Unable to open screen_1.txt: " + reason(EISDIR) + "\n");
+    EXPECT_EQ(readFile("in.wav"), "old recording\n");
 }

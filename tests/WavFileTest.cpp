@@ -159,7 +159,7 @@ TEST(WavFileWritingDeathTest, AFailedWriteLeavesTheEarlierFile)
                     wav.writeSample(0);
                 wav.closeOutput();  // the last bytes fail only here
             },
-            testing::ExitedWithCode(1), exactly("Unable to write out.wav\n"))
+            testing::ExitedWithCode(1), exactly("Unable to write out.wav: " + reason(EFBIG) + "\n"))
             << closing;
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"out.wav"});
         EXPECT_EQ(readFile("out.wav"), "keep\n");
@@ -250,17 +250,17 @@ TEST(WavFileWritingDeathTest, MisuseStopsWithItsMessage)
     EXPECT_EXIT(closed.writeSample(0), testing::ExitedWithCode(1),
                 exactly("Can not write to .wav file\n"));
     EXPECT_EXIT(closed.openOutput("no/such/folder.wav", 22050, 8, 1), testing::ExitedWithCode(1),
-                exactly("Unable to open no/such/folder.wav\n"));
+                exactly("Unable to open no/such/folder.wav: " + reason(ENOENT) + "\n"));
     // A name that a plain open could not write is refused the same way,
     // though the finished file would be put in place by a rename.
     std::filesystem::create_directory("folder.wav");
     EXPECT_EXIT(closed.openOutput("folder.wav", 22050, 8, 1), testing::ExitedWithCode(1),
-                exactly("Unable to open folder.wav\n"));
+                exactly("Unable to open folder.wav: " + reason(EISDIR) + "\n"));
     if (geteuid() != 0) {
         writeFile("locked.wav", std::string("keep\n"));
         std::filesystem::permissions("locked.wav", std::filesystem::perms::owner_read);
         EXPECT_EXIT(closed.openOutput("locked.wav", 22050, 8, 1), testing::ExitedWithCode(1),
-                    exactly("Unable to open locked.wav\n"));
+                    exactly("Unable to open locked.wav: " + reason(EACCES) + "\n"));
     }
 
     WavFile open;
@@ -561,7 +561,7 @@ TEST(WavFileReadingDeathTest, FolderIsARecordingThatCannotBeOpened)
     std::filesystem::create_directory("tape.wav");
     WavFile wav;
     EXPECT_EXIT(wav.openInput("tape.wav"), testing::ExitedWithCode(1),
-                exactly("Unable to open tape.wav\n"));
+                exactly("Unable to open tape.wav: " + reason(EISDIR) + "\n"));
 }
 
 TEST(WavFileReadingDeathTest, ZeroBytesPerSecondIsRefused)
@@ -587,7 +587,7 @@ TEST(WavFileReadingDeathTest, MisuseStopsWithItsMessage)
     EXPECT_EXIT(wav.atEnd(), testing::ExitedWithCode(1), unopened);
     EXPECT_EXIT(wav.byteLength(), testing::ExitedWithCode(1), unopened);
     EXPECT_EXIT(wav.openInput("missing.wav"), testing::ExitedWithCode(1),
-                exactly("Unable to open missing.wav\n"));
+                exactly("Unable to open missing.wav: " + reason(ENOENT) + "\n"));
 
     // An output is no input.
     wav.openOutput("out.wav", 22050, 8, 1);

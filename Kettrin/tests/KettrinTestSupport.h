@@ -33,7 +33,7 @@
 #include "tests/support/WavBytes.h"
 
 struct KettrinDlgInspector {
-    static MarbekFile& loadFile(KettrinDlg& dialog) { return *dialog.loadFile; }
+    static MarbekFile& loadFile(KettrinDlg& dialog) { return dialog.loadFile; }
 };
 
 // --- message boxes -----------------------------------------------------------

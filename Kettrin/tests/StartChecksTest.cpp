@@ -15,6 +15,7 @@
 #include <map>
 
 #include "Kettrin/tests/KettrinTestSupport.h"
+#include "tests/support/DeathText.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +43,6 @@ std::map<std::string, std::string> everythingHere()
     }
     return found;
 }
-
-std::string reason(int error) { return std::strerror(error); }
 
 // Takes on the unprivileged user 65534 (nobody) with its group and no other
 // groups; true when the process is that user now.
@@ -190,6 +189,17 @@ TEST(StartChecksDeathTest, UnreadableAndUnwritableFilesAreRefusedBeforeDecoding)
          [] {
              fs::create_directory("tapes");
              writeTwoLoadRecording("tapes/tape.wav");
+             fs::permissions("tapes", fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "tapes/tape.wav", "Unable to write tapes/tape.tvx: " + reason(EACCES) + "\n"},
+        // The writer replaces a file through a hidden one beside it, which
+        // such a folder cannot take, so a writable load file in it is no
+        // help.
+        {"folder without write permission, writable load file in it",
+         [] {
+             fs::create_directory("tapes");
+             writeTwoLoadRecording("tapes/tape.wav");
+             writeFile("tapes/tape.tvx", "the user's own");
              fs::permissions("tapes", fs::perms::owner_read | fs::perms::owner_exec);
          },
          "tapes/tape.wav", "Unable to write tapes/tape.tvx: " + reason(EACCES) + "\n"},

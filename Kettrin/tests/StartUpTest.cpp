@@ -230,3 +230,40 @@ TEST(KettrinApplication, StartsWithTheNamedRecordingInItsField)
     EXPECT_TRUE(shownMessages().empty());
     EXPECT_FALSE(fs::exists("side1.tvx"));  // not started
 }
+
+// The Current Load fields show the widest value each can hold whole: a load
+// number of five digits, a byte count up to 8192, a check sum of two hex
+// digits, in the widest digits of the dialog's font.
+TEST(KettrinDialog, CurrentLoadFieldsHoldTheirWidestValues)
+{
+    KettrinDlg dialog;
+    runDialog(dialog, [](Driver& d) {
+        const struct {
+            int id;
+            int characters;
+            const char* digits;
+        } fields[] = {
+            {IDC_LOAD_NUMBER, 5, "0123456789"},
+            {IDC_BYTE_COUNT, 4, "0123456789"},
+            {IDC_READ_CHECKSUM, 2, "0123456789abcdef"},
+            {IDC_CALCULATED_CHECKSUM, 2, "0123456789abcdef"},
+        };
+        for (const auto& field : fields) {
+            QLabel* label = d.control<QLabel>(field.id);
+            const QFontMetrics metrics = label->fontMetrics();
+            QChar widest = u'0';
+            for (const char* c = field.digits; *c != '\0'; ++c)
+                if (metrics.horizontalAdvance(QChar(*c)) > metrics.horizontalAdvance(widest))
+                    widest = QChar(*c);
+            const QString text(field.characters, widest);
+            label->setText(text);
+            // A framed label keeps half an x clear beside its text, unless
+            // told otherwise.
+            int indent = label->indent();
+            if (indent < 0)
+                indent = label->frameWidth() > 0 ? metrics.horizontalAdvance(u'x') / 2 : 0;
+            EXPECT_GE(label->contentsRect().width() - 2 * label->margin() - indent, metrics.horizontalAdvance(text))
+                << field.id << " " << text.toStdString();
+        }
+    });
+}

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "platform/ui/CWinApp.h"
+#include "platform/ui/MessageBoxRun.h"
 
 void showFatalMessage(const std::string& line)
 {
@@ -12,9 +12,7 @@ void showFatalMessage(const std::string& line)
     QString text = QString::fromUtf8(line.c_str());
     while (text.endsWith(u'\n') || text.endsWith(u'\r'))
         text.chop(1);
-    QWidget* owner = nullptr;
-    if (AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr)
-        owner = AfxGetApp()->m_pMainWnd->widget();
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, owner);
-    box.exec();
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    messageBoxOwner());
+    runMessageBox(box);
 }

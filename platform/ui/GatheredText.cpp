@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QVariant>
 
 namespace {
 
@@ -33,6 +34,13 @@ int asciiLength(const char* text)
     return length;
 }
 
+// The edit's property that holds the document's revision after a text that
+// ended in a bare "\r" went in: while the document is unchanged since, a
+// "\n" that begins the next text completes that line break.
+constexpr char returnRevision[] = "tavroReturnEndsAtRevision";
+
+bool endsInReturn(const std::string& text) { return !text.empty() && text.back() == '\r'; }
+
 }  // namespace
 
 GatheredText::GatheredText(QPlainTextEdit* edit) : QObject(edit), edit(edit) { gathering().push_back(this); }
@@ -53,10 +61,20 @@ GatheredText* GatheredText::find(const QPlainTextEdit* edit)
 
 bool GatheredText::append(QPlainTextEdit* edit, const char* text)
 {
+    GatheredText* gathered = find(edit);
+    // "\r" at the end of the last text and "\n" at the start of this one are
+    // one line break, as the document takes "\r\n": the "\n" is left out,
+    // whether the "\r" is still gathered or already in the document.
+    if (*text == '\n') {
+        const QVariant revision = edit->property(returnRevision);
+        const bool afterReturn = gathered != nullptr ? endsInReturn(gathered->text)
+                                                     : revision.isValid() && revision.toInt() == edit->document()->revision();
+        if (afterReturn)
+            ++text;
+    }
     const int length = asciiLength(text);
     if (length < 0)
         return false;
-    GatheredText* gathered = find(edit);
     if (gathered == nullptr) {
         gathered = new GatheredText(edit);
         // Whatever else happens first, the text is in when events are
@@ -104,6 +122,7 @@ void GatheredText::putIn()
         cursor.insertText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         edit->setTextCursor(cursor);  // and scrolls to it
         document->setUndoRedoEnabled(undo);
+        edit->setProperty(returnRevision, endsInReturn(text) ? QVariant(document->revision()) : QVariant());
     }
     text.clear();
     length = 0;

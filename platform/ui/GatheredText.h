@@ -25,7 +25,9 @@ public:
     // Gathers the framework's text for the end of the edit when it is plain
     // ASCII, whose length in the framework's count is known before the
     // document has it: "\r\n" is a line break of two characters, and so is a
-    // bare "\r" or "\n". Returns false, gathering nothing, otherwise.
+    // bare "\r" or "\n"; a "\n" that begins the text right after a "\r" that
+    // ended the last one completes that break. Returns false, gathering
+    // nothing, otherwise.
     static bool append(QPlainTextEdit* edit, const char* text);
     // The framework's length of the text gathered for the edit.
     static int pendingLength(const QPlainTextEdit* edit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 
 // A death test's pattern for exactly this text on the standard error stream:
@@ -14,3 +15,7 @@ inline std::string exactly(const std::string& text)
     }
     return pattern + "$";
 }
+
+// The system's reason for an error number, as the programs' lines end with
+// it.
+inline std::string reason(int error) { return std::strerror(error); }

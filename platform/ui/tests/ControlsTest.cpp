@@ -13,6 +13,16 @@
 #include "platform/ui/tests/EqualAdvances.h"
 #include "platform/ui/tests/TestDialog.h"
 
+namespace {
+// Appends as the program does: the caret to the end, the text there.
+void appendAtEnd(CEdit& view, const char* text)
+{
+    const int length = view.GetWindowTextLength();
+    view.SetSel(length, length);
+    view.ReplaceSel(text);
+}
+}  // namespace
+
 TEST(CWnd, WindowTextsOfEachKind)
 {
     TestDialog dialog;
@@ -48,11 +58,7 @@ TEST(CEdit, AppendsAtTheEndWhereverTheCaretIs)
     TestDialog dialog;
     dialog.run([](TestDialog& d) {
         CEdit& view = d.listingEdit;
-        auto append = [&view](const char* text) {
-            const int length = view.GetWindowTextLength();
-            view.SetSel(length, length);
-            view.ReplaceSel(text);
-        };
+        auto append = [&view](const char* text) { appendAtEnd(view, text); };
         append("005 PRINT X\r\n");
         view.SetSel(0, 0);  // the user's caret at the start
         append("010 \r\n");
@@ -85,10 +91,7 @@ TEST(CEdit, GatheredAppendsCountAtOnce)
     dialog.run([](TestDialog& d) {
         CEdit& view = d.listingEdit;
         auto* edit = qobject_cast<QPlainTextEdit*>(view.widget());
-        auto append = [&view](const char* text) {
-            view.SetSel(view.GetWindowTextLength(), view.GetWindowTextLength());
-            view.ReplaceSel(text);
-        };
+        auto append = [&view](const char* text) { appendAtEnd(view, text); };
         append("0000 01\r\n");
         append("0010 02\r\n");
         EXPECT_EQ(view.GetWindowTextLength(), 18);
@@ -104,6 +107,36 @@ TEST(CEdit, GatheredAppendsCountAtOnce)
         CString text;
         view.GetWindowText(text);
         EXPECT_EQ(QString::fromUtf8(text.str().c_str()).size(), view.GetWindowTextLength());
+    });
+}
+
+// A "\r" that ends one appended text and a "\n" that begins the next are
+// one line break, as the document takes them, whether the window painted
+// between the two or not; the count agrees with the document throughout.
+TEST(CEdit, ReturnAndLineFeedOfTwoAppendsAreOneBreak)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CEdit& view = d.listingEdit;
+        auto* edit = qobject_cast<QPlainTextEdit*>(view.widget());
+        auto append = [&view](const char* text) { appendAtEnd(view, text); };
+        for (const bool paintBetween : {false, true}) {
+            SCOPED_TRACE(paintBetween);
+            view.SetWindowText("");
+            append("010 A\r");
+            if (paintBetween)
+                d.UpdateWindow();
+            append("\n020 B\r\n");
+            EXPECT_EQ(view.GetWindowTextLength(), 14);
+            d.UpdateWindow();
+            EXPECT_EQ(edit->toPlainText(), "010 A\n020 B\n");
+            EXPECT_EQ(view.GetWindowTextLength(), 14);
+            // A "\n" after other text is a line break of its own.
+            append("\n");
+            EXPECT_EQ(view.GetWindowTextLength(), 16);
+            d.UpdateWindow();
+            EXPECT_EQ(edit->toPlainText(), "010 A\n020 B\n\n");
+        }
     });
 }
 
