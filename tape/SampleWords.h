@@ -14,10 +14,13 @@
 // there, and width x count at `in`. Both run over a block at a time.
 
 #include <bit>
-#include <type_traits>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace SampleWords {
 
@@ -45,21 +48,81 @@ inline void fromWide(const unsigned char* in, int count, unsigned char* out)
     }
 }
 
-// Floating-point values of `width` bytes (4 or 8), little-endian.
+// The floating-point value of `width` bytes (4 or 8), little-endian, at `in`.
 template <int width>
-inline void fromFloat(const unsigned char* in, int count, unsigned char* out)
+inline double floatAt(const unsigned char* in)
 {
     using Bits = std::conditional_t<width == 4, std::uint32_t, std::uint64_t>;
     using Float = std::conditional_t<width == 4, float, double>;
-    for (int i = 0; i < count; ++i) {
-        Bits bits = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&bits, in + width * i, width);
+    Bits bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, in, width);
+    } else {
+        for (int b = width - 1; b >= 0; --b)
+            bits = bits << 8 | in[b];
+    }
+    return std::bit_cast<Float>(bits);
+}
+
+#if defined(__SSE2__)
+// wordOfFloat of two scaled values, in the low two 32-bit lanes.
+//
+// A 32-bit float has 24 significant bits, so its product with 32767 (15 bits)
+// is exact in a double, and so is that product plus a half of its sign
+// whenever the product is a quarter or more from 0 (the sum spans at most 40
+// bits); nearer 0 the sum truncates to 0 however it is rounded. Truncating
+// the sum then rounds half away from zero, exactly. A 64-bit float's product
+// is rounded already, so for it the fraction left after truncation decides,
+// as in wordOfFloat.
+template <bool productExact>
+inline __m128i wordsOfScaled(__m128d scaled)
+{
+    scaled = _mm_and_pd(scaled, _mm_cmpord_pd(scaled, scaled));
+    scaled = _mm_max_pd(scaled, _mm_set1_pd(-32768.0));
+    scaled = _mm_min_pd(scaled, _mm_set1_pd(32767.0));
+    if constexpr (productExact) {
+        const __m128d half =
+            _mm_or_pd(_mm_and_pd(scaled, _mm_set1_pd(-0.0)), _mm_set1_pd(0.5));
+        return _mm_cvttpd_epi32(_mm_add_pd(scaled, half));
+    }
+    const __m128i whole = _mm_cvttpd_epi32(scaled);
+    const __m128d fraction = _mm_sub_pd(scaled, _mm_cvtepi32_pd(whole));
+    // All ones in the 64-bit lanes where they hold, moved to 32-bit lanes 0 and 1.
+    const __m128i up = _mm_castpd_si128(_mm_cmpge_pd(fraction, _mm_set1_pd(0.5)));
+    const __m128i down = _mm_castpd_si128(_mm_cmple_pd(fraction, _mm_set1_pd(-0.5)));
+    return _mm_add_epi32(_mm_sub_epi32(whole, _mm_shuffle_epi32(up, _MM_SHUFFLE(3, 3, 2, 0))),
+                         _mm_shuffle_epi32(down, _MM_SHUFFLE(3, 3, 2, 0)));
+}
+#endif
+
+// Floating-point values of `width` bytes (4 or 8), little-endian. The scalar
+// steps of wordOfFloat cost as much as the whole decoding of a value, so
+// four go at a time where the machine has vector registers.
+template <int width>
+inline void fromFloat(const unsigned char* in, int count, unsigned char* out)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d scale = _mm_set1_pd(32767.0);
+    for (; count - i >= 4; i += 4) {
+        __m128d first, second;
+        if constexpr (width == 4) {
+            const __m128 values = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * i));
+            first = _mm_cvtps_pd(values);
+            second = _mm_cvtps_pd(_mm_movehl_ps(values, values));
         } else {
-            for (int b = width - 1; b >= 0; --b)
-                bits = bits << 8 | in[width * i + b];
+            first = _mm_loadu_pd(reinterpret_cast<const double*>(in + 8 * i));
+            second = _mm_loadu_pd(reinterpret_cast<const double*>(in + 8 * i + 16));
         }
-        const auto word = static_cast<std::uint16_t>(wordOfFloat(std::bit_cast<Float>(bits)));
+        const __m128i words =
+            _mm_unpacklo_epi64(wordsOfScaled<width == 4>(_mm_mul_pd(first, scale)),
+                               wordsOfScaled<width == 4>(_mm_mul_pd(second, scale)));
+        // Four 16-bit values, little-endian as the machine stores them.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(words, words));
+    }
+#endif
+    for (; i < count; ++i) {
+        const auto word = static_cast<std::uint16_t>(wordOfFloat(floatAt<width>(in + width * i)));
         out[2 * i] = static_cast<unsigned char>(word & 0xFF);
         out[2 * i + 1] = static_cast<unsigned char>(word >> 8);
     }

@@ -185,13 +185,18 @@ void WavFile::buildViewHeader()
         return static_cast<int>(static_cast<std::uint32_t>(std::min(value, 4294967295.0)));
     };
     putLongWord(viewHeader, 4, longWord(dataLength + 36));
-    putWord(viewHeader, 20, format);
-    putWord(viewHeader, 22, channels);
-    putLongWord(viewHeader, 24, sampleRate);
-    putLongWord(viewHeader, 28, bytesPerSecond);
-    putWord(viewHeader, 32, bytesPerSample);
-    putWord(viewHeader, 34, bitsPerSample);
+    putFormat(viewHeader);
     putLongWord(viewHeader, 40, longWord(dataLength));
+}
+
+void WavFile::putFormat(unsigned char* bytes) const
+{
+    putWord(bytes, 20, format);
+    putWord(bytes, 22, channels);
+    putLongWord(bytes, 24, sampleRate);
+    putLongWord(bytes, 28, bytesPerSecond);
+    putWord(bytes, 32, bytesPerSample);
+    putWord(bytes, 34, bitsPerSample);
 }
 
 void WavFile::refuse(const std::string& what) const
@@ -386,12 +391,7 @@ int WavFile::openOutput(const char* name, int rate, int bits, int channelCount)
     duration = 0;
     buildWriteLevels();
 
-    putWord(header, 20, format);
-    putWord(header, 22, channels);
-    putWord(header, 24, sampleRate);
-    putLongWord(header, 28, bytesPerSecond);
-    putWord(header, 32, bytesPerSample);
-    putWord(header, 34, bitsPerSample);
+    putFormat(header);
     putWord(header, 40, 0);
 
     writeBytes(header, headerSize);

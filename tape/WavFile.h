@@ -132,6 +132,7 @@ private:
     int readStoredPart(double at, unsigned char* bytes, int count);  // those there are
     void checkSampleFormat();
     void buildViewHeader();
+    void putFormat(unsigned char* header) const;  // offsets 20 to 35, from the fields
     int fillBlock(double begin, double end);
     [[noreturn]] void refuse(const std::string& what) const;
     int readSampleSlowly();

@@ -96,10 +96,13 @@ TEST(WavFileEncodings, FloatsAreScaledRoundedAndClipped)
         {2.0, 32767},     {-2.0, -32768},     {1e30, 32767},     {-1e30, -32768},
         {infinity, 32767}, {-infinity, -32768}, {nan, 0},
     };
+    // Values are converted four at a time, the rest one by one: after 0 to 3
+    // silent values first, every row takes each of the ways.
     for (int bits : {32, 64}) {
-        SCOPED_TRACE(bits);
-        Bytes data;
-        Bytes expected;
+      for (int silent = 0; silent < 4; ++silent) {
+        SCOPED_TRACE(std::to_string(bits) + " bits after " + std::to_string(silent));
+        Bytes data(static_cast<std::size_t>(silent * bits / 8), 0);
+        Bytes expected(static_cast<std::size_t>(silent * 2), 0);
         for (const auto& row : table) {
             if (bits == 32) {
                 const float f = static_cast<float>(row.value);
@@ -119,6 +122,7 @@ TEST(WavFileEncodings, FloatsAreScaledRoundedAndClipped)
         WavFile wav;
         wav.openInput("float.wav");
         EXPECT_EQ(samplesSeen(wav), expected);
+      }
     }
 }
 
