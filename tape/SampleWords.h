@@ -93,6 +93,31 @@ inline __m128i wordsOfScaled(__m128d scaled)
     return _mm_add_epi32(_mm_sub_epi32(whole, _mm_shuffle_epi32(up, _MM_SHUFFLE(3, 3, 2, 0))),
                          _mm_shuffle_epi32(down, _MM_SHUFFLE(3, 3, 2, 0)));
 }
+
+// wordOfFloat of four 32-bit floats in float arithmetic, four lanes at a
+// time, where that gives the same words. Rounding the product with 32767 to
+// the nearest float never carries it across a half, since a half below 2^22
+// is a float itself: the rounded product lies on the same side of every half
+// as the exact one, or on the half. Only there (hardly ever in a recording)
+// the exact way must decide, for the whole group: false, and `words` as it
+// was.
+inline bool wordsOfFloats(__m128 values, __m128i& words)
+{
+    __m128 scaled = _mm_mul_ps(values, _mm_set1_ps(32767.0f));
+    scaled = _mm_and_ps(scaled, _mm_cmpord_ps(scaled, scaled));
+    scaled = _mm_max_ps(scaled, _mm_set1_ps(-32768.0f));
+    scaled = _mm_min_ps(scaled, _mm_set1_ps(32767.0f));
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 fraction = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    const __m128 onHalf = _mm_cmpeq_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), fraction),
+                                       _mm_set1_ps(0.5f));
+    if (_mm_movemask_ps(onHalf) != 0)
+        return false;
+    const __m128i up = _mm_castps_si128(_mm_cmpgt_ps(fraction, _mm_set1_ps(0.5f)));
+    const __m128i down = _mm_castps_si128(_mm_cmplt_ps(fraction, _mm_set1_ps(-0.5f)));
+    words = _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+    return true;
+}
 #endif
 
 // Floating-point values of `width` bytes (4 or 8), little-endian. The scalar
@@ -105,18 +130,20 @@ inline void fromFloat(const unsigned char* in, int count, unsigned char* out)
 #if defined(__SSE2__)
     const __m128d scale = _mm_set1_pd(32767.0);
     for (; count - i >= 4; i += 4) {
-        __m128d first, second;
+        __m128i words;
         if constexpr (width == 4) {
             const __m128 values = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * i));
-            first = _mm_cvtps_pd(values);
-            second = _mm_cvtps_pd(_mm_movehl_ps(values, values));
+            if (!wordsOfFloats(values, words))
+                words = _mm_unpacklo_epi64(
+                    wordsOfScaled<true>(_mm_mul_pd(_mm_cvtps_pd(values), scale)),
+                    wordsOfScaled<true>(
+                        _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(values, values)), scale)));
         } else {
-            first = _mm_loadu_pd(reinterpret_cast<const double*>(in + 8 * i));
-            second = _mm_loadu_pd(reinterpret_cast<const double*>(in + 8 * i + 16));
+            const __m128d first = _mm_loadu_pd(reinterpret_cast<const double*>(in + 8 * i));
+            const __m128d second = _mm_loadu_pd(reinterpret_cast<const double*>(in + 8 * i + 16));
+            words = _mm_unpacklo_epi64(wordsOfScaled<false>(_mm_mul_pd(first, scale)),
+                                       wordsOfScaled<false>(_mm_mul_pd(second, scale)));
         }
-        const __m128i words =
-            _mm_unpacklo_epi64(wordsOfScaled<width == 4>(_mm_mul_pd(first, scale)),
-                               wordsOfScaled<width == 4>(_mm_mul_pd(second, scale)));
         // Four 16-bit values, little-endian as the machine stores them.
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packs_epi32(words, words));
     }
