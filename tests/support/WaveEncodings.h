@@ -115,8 +115,8 @@ inline Bytes encode(const std::vector<std::int16_t>& values, const Encoding& e)
         } else {
             // Bits below the top 16 that change from value to value.
             const auto below = static_cast<std::uint32_t>(i * 0x9E3779B1u);
-            const int lowBytes = e.bits / 8 - 2;
-            putLe(bytes, below >> (8 * (4 - lowBytes)), lowBytes);
+            if (const int lowBytes = e.bits / 8 - 2; lowBytes > 0)
+                putLe(bytes, below >> (8 * (4 - lowBytes)), lowBytes);
             putLe(bytes, word, 2);
         }
     }
