@@ -23,6 +23,7 @@
 #include "tests/support/DecodedText.h"
 #include "tests/support/MarbekFileInspector.h"
 #include "tests/support/RecordingHooks.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaveEncodings.h"
 
@@ -283,6 +284,27 @@ TEST(WavFileEncodings, EveryEncodingDecodesAsTheSixteenBitForm)
                                            chunk("data", data)}));
             expectSameDecoding(decodeRecording("8-extensible.wav"), decodeRecording("8.wav"));
         }
+    }
+}
+
+// Wide files as a common tool writes them: sox gives 24- and 32-bit PCM the
+// extensible tag and puts a fact chunk before the data.
+TEST(WavFileEncodings, ToolMadeFilesDecodeAsTheSixteenBitForm)
+{
+    const std::string sox = programOnPath("sox");
+    if (sox.empty())
+        GTEST_SKIP() << "sox is not on the path";
+    ScratchFolder folder;
+    const Source& s = sources[1];
+    writeSixteenBitForm(s, roughRecording(s.rate, s.bits, s.channels, s.plans), "16.wav");
+    const Decoding expected = decodeRecording("16.wav");
+    for (const std::string bits : {"24", "32"}) {
+        SCOPED_TRACE(bits);
+        const std::string name = "sox-" + bits + ".wav";
+        ASSERT_EQ(runProgram(sox, {"16.wav", "-b", bits, name}).status, 0);
+        const Bytes made = readBytes(name);
+        ASSERT_EQ(made[20] | made[21] << 8, 0xFFFE);
+        expectSameDecoding(decodeRecording(name.c_str()), expected);
     }
 }
 

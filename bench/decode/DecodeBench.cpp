@@ -37,9 +37,8 @@
 #include "bench/BenchFolder.h"
 #include "bench/BenchRecording.h"
 #include "loadfile/MarbekFile.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/WaveEncodings.h"
-
-extern char** environ;
 
 namespace {
 
@@ -115,24 +114,6 @@ ChildRun runChild(const std::vector<std::string>& words, bool readLine)
     return run;
 }
 
-bool onPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    if (path == nullptr)
-        return false;
-    std::string folders = path;
-    for (std::size_t begin = 0; begin <= folders.size();) {
-        std::size_t end = folders.find(':', begin);
-        if (end == std::string::npos)
-            end = folders.size();
-        const std::string folder = end > begin ? folders.substr(begin, end - begin) : ".";
-        if (access((folder + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        begin = end + 1;
-    }
-    return false;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -193,7 +174,7 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "decode") == 0)
         return decodeChild(argv[2]);
 
-    const bool haveSox = onPath("sox");
+    const bool haveSox = !programOnPath("sox").empty();
     if (!haveSox)
         std::printf("sox is not on the path: decoding times only, no comparison\n");
     std::printf("%-28s %-7s %7s %6s %9s %9s %6s %9s %9s\n", "recording", "signal", "minutes",
