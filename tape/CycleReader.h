@@ -19,11 +19,12 @@
 // so every decoding, the first of a process or a later one, measures the
 // recording from the same start and finds the same loads in it.
 //
-// A half cycle is found by comparing the file's raw values, sixteen bytes at
-// a time, with the band of raw values on the side of the level that the last
-// sample lies on; a cursor keeps the scan's place in the cached values for
-// all the half cycles of one read (a bit, a byte), so the work per half cycle
-// is a few instructions. What it finds is what reading the values one by one
+// A half cycle is found by comparing the raw values the wave file caches (8
+// or 16 bits, wider samples already converted), sixteen bytes at a time, with
+// the band of raw values on the side of the level that the last sample lies
+// on; a cursor keeps the scan's place in the cached values for all the half
+// cycles of one read (a bit, a byte), so the work per half cycle is a few
+// instructions. What it finds is what reading the values one by one
 // by the rules above finds.
 //
 // Half-cycle lengths are 64-bit counts of samples: a silence in a recording

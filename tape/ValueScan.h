@@ -4,8 +4,8 @@
 // heart of the half-cycle scan, which passes over every value on the same
 // side of the crossing level as the one before it.
 //
-// Values are raw, as the file holds them: unsigned bytes at 8 bits, signed
-// 16-bit little-endian values at 16. Sixteen bytes are compared at a time, as
+// Values are raw, as the wave file caches them: unsigned bytes at 8 bits,
+// signed 16-bit little-endian values at 16. Sixteen bytes are compared at a time, as
 // one vector of the compiler's (one or two instructions wherever the machine
 // has vector registers, plain code elsewhere); values that do not fill a
 // vector are compared one by one.

@@ -13,6 +13,7 @@
 #include "loadfile/Error.h"
 #include "fatal/Fatal.h"
 #include "status/StatusHooks.h"
+#include "tape/SampleWords.h"
 #include "tape/WavTimer.h"
 
 namespace {
@@ -58,7 +59,6 @@ int WavFile::openInput(const char* name)
     wavTimer.attach(*this);
 
     try {
-        loadBlock(0);
         readHeader();
     } catch (const Error::endOfFile&) {
         fatalStop("Unexpected end of .wav file, unable to get .wav file information!\n");
@@ -68,21 +68,23 @@ int WavFile::openInput(const char* name)
     if (verbosity > 1)
         printInfo();
 
-    // The report of the first block, held back until it can be measured.
+    // The first block, and its report, once the header has given the byte
+    // rate and the duration it is measured with.
     headerRead = true;
-    reportProgress();
+    loadBlock(0);
     return 0;
 }
 
 // The chunks of the file from offset 12 on, each a four-letter id, a 32-bit
 // size and that many bytes (and a pad byte after an odd size):
 //
-//   "RIFF" size "WAVE" | "fmt " 16 format ... | [other chunks] | "data" size samples
+//   "RIFF" size "WAVE" | "fmt " 16 format ... | [other chunks] | "data" size samples | ...
 //
-// The sample format comes from the fmt chunk, the data length from the data
-// chunk's size. A recording cut short claims more than the file holds: its
-// data is the bytes present, so that its duration is that of the samples
-// there are. A file cut inside its header ends in Error::endOfFile.
+// The sample format comes from the fmt chunk, the samples are the data
+// chunk's bytes, wherever the other chunks put it. A recording cut short
+// claims more than the file holds: its data is the bytes present, so that
+// its duration is that of the samples there are. A file cut inside its
+// header ends in Error::endOfFile.
 void WavFile::readHeader()
 {
     if (!tagAt(0, "RIFF") || !tagAt(8, "WAVE"))
@@ -91,70 +93,113 @@ void WavFile::readHeader()
     for (double at = 12;;) {
         if (!(at < fileLength))
             refuse(formatFound ? "no data chunk" : "no fmt chunk");
-        const bool isFormat = tagAt(at, "fmt ");
-        const bool isData = !isFormat && tagAt(at, "data");
-        const double size = readLongWord(at + 4);
+        unsigned char chunk[8];
+        readStored(at, chunk, 8);
+        const bool isFormat = std::memcmp(chunk, "fmt ", 4) == 0;
+        const bool isData = std::memcmp(chunk, "data", 4) == 0;
+        const double size = longWordValue(chunk + 4);
         if (isData) {
             if (!formatFound)
                 refuse("no fmt chunk");
-            dataLength = std::min(size, fileLength - (at + 8));
+            dataStart = at + 8;
+            storedDataLength = std::min(size, fileLength - dataStart);
             return;
         }
         if (isFormat) {
-            if (size < 16)
+            if (size < WaveFormat::plainSize)
                 refuse("a fmt chunk of only " + std::to_string(static_cast<long long>(size)) +
                        " bytes");
-            format = static_cast<int>(readWord(at + 8));
-            channels = static_cast<int>(readWord(at + 10));
-            sampleRate = static_cast<int>(readLongWord(at + 12));
-            bytesPerSecond = static_cast<int>(readLongWord(at + 16));
-            bytesPerSample = static_cast<int>(readWord(at + 20));
-            bitsPerSample = static_cast<int>(readWord(at + 22));
+            unsigned char body[WaveFormat::extensibleSize];
+            const int count = static_cast<int>(std::min<double>(size, sizeof body));
+            readStored(at + 8, body, count);
+            stored = WaveFormat::parse(body, count);
             formatFound = true;
         }
         at += 8 + size + std::fmod(size, 2);
     }
 }
 
+// A letter that differs refuses the file even where the file ends before
+// the tag does: text is no recording however short.
 bool WavFile::tagAt(double at, const char* tag)
 {
-    for (int i = 0; i < 4; ++i)
-        if (readByte(at + i) != static_cast<unsigned char>(tag[i]))
-            return false;
+    unsigned char letters[4];
+    const int count = readStoredPart(at, letters, 4);
+    if (std::memcmp(letters, tag, static_cast<std::size_t>(count)) != 0)
+        return false;
+    if (count < 4)
+        throw Error::endOfFile();
     return true;
 }
 
-// What the reader takes from a recording: PCM values of 8 or 16 bits, one
-// after the other across the channels, timed by the byte rate. A header
-// that says anything else would be read as noise, so it is refused here
-// rather than found out later as a tape without a signal.
+void WavFile::readStored(double at, unsigned char* bytes, int count)
+{
+    if (readStoredPart(at, bytes, count) < count)
+        throw Error::endOfFile();
+}
+
+int WavFile::readStoredPart(double at, unsigned char* bytes, int count)
+{
+    in.clear();
+    if (!in.is_open() || !(at >= 0) || !in.seekg(static_cast<std::streamoff>(at)))
+        return 0;
+    errno = 0;
+    in.read(reinterpret_cast<char*>(bytes), count);
+    if (in.bad())
+        readFault();
+    return static_cast<int>(in.gcount());
+}
+
+// What the reader takes: the values one after the other across the
+// channels, timed by the byte rate. A header that says anything else would
+// be read as noise, so it is refused here rather than found out later as a
+// tape without a signal.
 void WavFile::checkSampleFormat()
 {
-    if (format == 3)
-        refuse("floating-point samples, not PCM");
-    if (format == 0xFFFE)
-        refuse("extensible format, not plain PCM");
-    if (format != 1)
-        refuse("format " + std::to_string(format) + ", not PCM");
-    if (channels == 0)
-        refuse("0 channels");
-    if (bitsPerSample != 8 && bitsPerSample != 16)
-        refuse(std::to_string(bitsPerSample) + " bits per sample");
-    const int frameBytes = bitsPerSample / 8 * channels;
-    if (bytesPerSample != frameBytes)
-        refuse("block align " + std::to_string(bytesPerSample) + " for " +
-               std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " of " +
-               std::to_string(bitsPerSample) + " bits, not " + std::to_string(frameBytes));
+    if (const std::string why = stored.refusal(); !why.empty())
+        refuse(why);
     // Every time of the recording is measured in this rate.
-    if (bytesPerSecond == 0)
+    if (stored.bytesPerSecond == 0)
         fatalStop("Invalid .wav file, its header gives 0 bytes per second\n");
-    const auto rate = static_cast<std::uint32_t>(sampleRate);
-    const auto byteRate = static_cast<std::uint32_t>(bytesPerSecond);
-    const std::uint64_t frameRate = std::uint64_t{rate} * static_cast<std::uint32_t>(frameBytes);
-    if (bytesPerSecond < 0 || byteRate != frameRate)
-        refuse(std::to_string(byteRate) + " bytes per second for " + std::to_string(rate) +
-               " samples a second of " + std::to_string(frameBytes) + " bytes, not " +
-               std::to_string(frameRate));
+
+    storedWidth = stored.bitsPerSample / 8;
+    format = WaveFormat::pcmTag;
+    channels = stored.channels;
+    bitsPerSample = storedWidth == 1 ? 8 : 16;
+    bytesPerSample = bitsPerSample / 8 * channels;
+    const std::uint64_t byteRate = std::uint64_t{stored.sampleRate} * bytesPerSample;
+    if (byteRate > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+        refuse("a sample rate of " + std::to_string(stored.sampleRate) + ", too high");
+    sampleRate = static_cast<int>(stored.sampleRate);
+    bytesPerSecond = static_cast<int>(byteRate);
+    // Whole values only: a partial one at the end is no sample.
+    dataLength = storedWidth <= 2 ? storedDataLength
+                                  : std::floor(storedDataLength / storedWidth) * 2;
+    viewLength = headerSize + dataLength;
+    if (storedWidth > 2 && !staging)
+        staging = std::make_unique<unsigned char[]>(stagingValues * 8);
+    buildViewHeader();
+}
+
+void WavFile::buildViewHeader()
+{
+    std::memcpy(viewHeader, headerTemplate, sizeof viewHeader);
+    auto longWord = [](double value) {
+        return static_cast<int>(static_cast<std::uint32_t>(std::min(value, 4294967295.0)));
+    };
+    putLongWord(viewHeader, 4, longWord(dataLength + 36));
+    putFormat(viewHeader);
+    putLongWord(viewHeader, 40, longWord(dataLength));
+}
+
+void WavFile::putFormat(unsigned char* bytes) const
+{
+    putWord(bytes, 20, format);
+    putWord(bytes, 22, channels);
+    putLongWord(bytes, 24, sampleRate);
+    putLongWord(bytes, 28, bytesPerSecond);
+    putWord(bytes, 32, bytesPerSample);
+    putWord(bytes, 34, bitsPerSample);
 }
 
 void WavFile::refuse(const std::string& what) const
@@ -166,30 +211,61 @@ int WavFile::loadBlock(int index)
 {
     if (mode != 1)
         fatalStop(notOpenForReading);
-    // A short last block leaves the stream at its end; a jump back to an
-    // earlier block must still be able to read it.
-    in.clear();
     blockOffset = 0;
     currentBlock = index;
-    std::streamsize got = 0;
-    if (index >= 0 && in.is_open() &&
-        in.seekg(static_cast<std::streamoff>(index) * blockSize)) {
-        errno = 0;
-        in.read(reinterpret_cast<char*>(block), blockSize);
-        got = in.gcount();
-        if (in.bad())
-            readFault();
-    }
     cacheBegin = static_cast<double>(index) * blockSize;
-    cacheEnd = std::min(cacheBegin + static_cast<double>(got), fileLength);
-    if (cacheEnd < cacheBegin)
-        cacheEnd = cacheBegin;
+    const double end = std::min(cacheBegin + blockSize, viewLength);
+    // Offsets below 0 lie in no block, and the end of the file closes it.
+    const int got = index >= 0 && in.is_open() && cacheBegin < end ? fillBlock(cacheBegin, end) : 0;
+    cacheEnd = cacheBegin + got;
     // The load that finds the end still reports.
     if (headerRead)
         reportProgress();
     if (got == 0)
         throwEndOfFile();
     return 0;
+}
+
+// Fills the block from the start with the reader's bytes [begin, end): the
+// header, then the data's values, converted when they are wider than 16
+// bits. Returns how many it holds, fewer when the file has shrunk since it
+// was opened.
+int WavFile::fillBlock(double begin, double end)
+{
+    int filled = 0;
+    for (; begin + filled < std::min<double>(end, headerSize); ++filled)
+        block[filled] = viewHeader[static_cast<int>(begin) + filled];
+    const double from = begin + filled;
+    if (!(from < end))
+        return filled;
+    const int wanted = static_cast<int>(end - from);
+    if (storedWidth <= 2)
+        return filled + readStoredPart(dataStart + (from - headerSize), block + filled, wanted);
+
+    // Both ends lie on whole 16-bit values: blocks start at even offsets,
+    // and the data holds whole values.
+    double value = (from - headerSize) / 2;
+    for (int left = wanted / 2; left > 0;) {
+        const int count = std::min(left, stagingValues);
+        const int got = readStoredPart(dataStart + value * storedWidth, staging.get(),
+                                       count * storedWidth) /
+                        storedWidth;
+        unsigned char* out = block + filled;
+        if (stored.isFloat() && storedWidth == 4)
+            SampleWords::fromFloat<4>(staging.get(), got, out);
+        else if (stored.isFloat())
+            SampleWords::fromFloat<8>(staging.get(), got, out);
+        else if (storedWidth == 3)
+            SampleWords::fromWide<3>(staging.get(), got, out);
+        else
+            SampleWords::fromWide<4>(staging.get(), got, out);
+        filled += 2 * got;
+        if (got < count)
+            break;
+        value += count;
+        left -= count;
+    }
+    return filled;
 }
 
 // A recording that opens but cannot be read (a folder, on systems that open
@@ -216,7 +292,7 @@ unsigned char WavFile::readByte(double at)
         throwEndOfFile();
     if (mode != 1)
         fatalStop(notOpenForReading);
-    if (!(at < fileLength))
+    if (!(at < viewLength))
         throwEndOfFile();
     if (!(at >= cacheBegin && at < cacheEnd)) {
         // Offsets below 0 lie in no block of the file: the load reads nothing.
@@ -319,12 +395,7 @@ int WavFile::openOutput(const char* name, int rate, int bits, int channelCount)
     duration = 0;
     buildWriteLevels();
 
-    putWord(header, 20, format);
-    putWord(header, 22, channels);
-    putWord(header, 24, sampleRate);
-    putLongWord(header, 28, bytesPerSecond);
-    putWord(header, 32, bytesPerSample);
-    putWord(header, 34, bitsPerSample);
+    putFormat(header);
     putWord(header, 40, 0);
 
     writeBytes(header, headerSize);
@@ -477,20 +548,24 @@ bool WavFile::atEnd()
 {
     checkOpen();
     if (mode == 1)
-        return position >= fileLength;
+        return position >= viewLength;
     return out.out().eof();
 }
 
+// The file's own parameters while reading (a 24-bit file says so), those
+// written while writing.
 void WavFile::printInfo()
 {
     checkOpen();
-    std::cout << "format: " << format << "\n"
+    const bool reading = mode == 1;
+    std::cout << "format: " << (reading ? stored.tag : format) << "\n"
               << "channels: " << channels << "\n"
               << "Sample Rate: " << sampleRate << "\n"
-              << "Bytes per Second: " << bytesPerSecond << "\n"
-              << "Bytes per Sample: " << bytesPerSample << "\n"
-              << "Bits per Sample: " << bitsPerSample << "\n";
-    std::cout << std::fixed << std::setprecision(0) << "length: " << dataLength << "\n"
+              << "Bytes per Second: " << (reading ? stored.bytesPerSecond : bytesPerSecond) << "\n"
+              << "Bytes per Sample: " << (reading ? stored.blockAlign : bytesPerSample) << "\n"
+              << "Bits per Sample: " << (reading ? stored.bitsPerSample : bitsPerSample) << "\n";
+    std::cout << std::fixed << std::setprecision(0)
+              << "length: " << (reading ? storedDataLength : dataLength) << "\n"
               << std::setprecision(2) << "time: " << duration << "\n";
 }
 

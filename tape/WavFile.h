@@ -1,6 +1,6 @@
 #pragma once
 
-// RIFF/WAVE PCM access, one channel value at a time.
+// RIFF/WAVE access, one channel value at a time.
 //
 // The 44-byte header this code writes (little-endian; hex bytes):
 //
@@ -10,13 +10,26 @@
 //  40  file length - 44
 //
 // On the program side a value is a level from -100 to +100; in the file it is
-// an 8-bit unsigned or a 16-bit signed little-endian value. Reading goes
-// through a cache of one 200,000-byte block and takes values from wherever
-// the owner puts `position` to the end of the file. Opening for reading finds
-// the fmt and data chunks and refuses, with one line that says why, a file
-// whose values it would not read right: not RIFF/WAVE, not PCM, other than 8
-// or 16 bits, or a header whose sizes disagree. Writing checks rate, width
-// and channels.
+// an 8-bit unsigned or a 16-bit signed little-endian value.
+//
+// Reading takes the recordings that recorders and editors make (WaveFormat
+// says which) and shows the reader one form of them: the file as it would
+// be with that 44-byte header and its samples at 8 bits (8-bit files) or at
+// 16 bits (all others; SampleWords converts the wider ones):
+//
+//   the file:   RIFF WAVE | fmt | LIST ... | data: 24-bit values | other chunks
+//   the reader: 44-byte header | data: the same values at 16 bits
+//                          ^ offset 44, the first sample
+//
+// Positions, the byte rate, the data length and so every time and progress
+// report are those of that 16-bit file, and the samples end where the data
+// chunk ends. The header fields below (`bitsPerSample`, `bytesPerSecond`, ...)
+// describe that form; printInfo shows the file's own. A file whose samples
+// the reader cannot take is refused at open, with one line that says why.
+//
+// The form is read through a cache of one 200,000-byte block, converted a
+// block at a time; `position` may be put anywhere in it. Writing checks rate,
+// width and channels.
 //
 // Both directions are per value, so both keep their per-value work to a table
 // look-up: reading indexes the cached block directly while `position` stays
@@ -29,11 +42,12 @@
 #include <string>
 
 #include "loadfile/OutputFile.h"
+#include "tape/WaveFormat.h"
 
 class WavFile {
 public:
     static constexpr int blockSize = 200000;
-    static constexpr int headerSize = 44;
+    static constexpr int headerSize = 44;  // also where the samples begin
 
     WavFile();
     ~WavFile();
@@ -65,6 +79,7 @@ public:
     void writeSample(int level);
     void writeSilence(double seconds);
 
+    // The bytes of the form the reader sees (above), at its offsets.
     unsigned char readByte(double at);
     void readTwoBytes(double at, unsigned char* buffer);
     unsigned int readWord(double at);
@@ -88,6 +103,8 @@ public:
 
     // Fields the owners read and set directly: the bit reader sets `verbosity`
     // and moves `position`; the tape writer reads `channels` and `sampleRate`.
+    // While reading they describe the form the reader sees: PCM of 8 or 16
+    // bits, `dataLength` bytes of it.
     int format = 0;
     int channels = 0;
     int bytesPerSample = 0;  // the header's block align
@@ -111,7 +128,12 @@ protected:
 private:
     void readHeader();
     bool tagAt(double at, const char* tag);  // the four letters at the offset
+    void readStored(double at, unsigned char* bytes, int count);  // all, or Error::endOfFile
+    int readStoredPart(double at, unsigned char* bytes, int count);  // those there are
     void checkSampleFormat();
+    void buildViewHeader();
+    void putFormat(unsigned char* header) const;  // offsets 20 to 35, from the fields
+    int fillBlock(double begin, double end);
     [[noreturn]] void refuse(const std::string& what) const;
     int readSampleSlowly();
     void buildReadLevels();
@@ -127,7 +149,18 @@ private:
 
     std::ifstream in;
     std::string fileName;
-    double fileLength = 0;
+    double fileLength = 0;  // of the file itself
+    // The file's own description of its samples, where they are, and the
+    // length of the form the reader sees (header and data) that they make.
+    WaveFormat stored;
+    double dataStart = 0;
+    double storedDataLength = 0;
+    int storedWidth = 0;  // bytes a value
+    double viewLength = 0;
+    unsigned char viewHeader[headerSize] = {};
+    // Values wider than 16 bits pass through here on their way into the block.
+    static constexpr int stagingValues = 16384;
+    std::unique_ptr<unsigned char[]> staging;
     int currentBlock = 0;
     int blockOffset = 0;
     unsigned char lastByte = 0;

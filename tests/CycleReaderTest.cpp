@@ -157,7 +157,9 @@ TEST_F(CycleReaderTest, HalfCyclesAcrossCacheBlocks)
         // the low half cycle.
         const int before = (WavFile::blockSize - WavFile::headerSize) / bytesPerValue - 7;
         std::vector<int> halves = {before, 20, 5, 1};  // the last one low: it ends the 5
-        std::vector<unsigned char> bytes = SyntheticWave::header(22050, 8 * bytesPerValue, 1, 0);
+        const int values = before + 20 + 5 + 1;
+        std::vector<unsigned char> bytes =
+            SyntheticWave::header(22050, 8 * bytesPerValue, 1, values * bytesPerValue);
         bool isHigh = true;
         for (int length : halves) {
             for (int i = 0; i < length; ++i) {

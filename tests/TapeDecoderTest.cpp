@@ -14,6 +14,7 @@
 #include "loadfile/MarbekFile.h"
 #include "platform/image/CImage.h"
 #include "tape/WavFile.h"
+#include "tests/support/DecodedText.h"
 #include "tests/support/ReadLoadFile.h"
 #include "tests/support/RecordingHooks.h"
 #include "tests/support/SyntheticWave.h"
@@ -507,22 +508,7 @@ TEST(TapeDecoderSequence, EveryDecodingStartsAfresh)
         auto file = std::make_unique<MarbekFile>();
         file->setFileFormat(2);
         EXPECT_EQ(file->decode(name.c_str()), 0) << name;
-        std::string text;
-        for (int i = 0; i < file->getLoadCount(); ++i) {
-            const Load& load = *file->getLoad(i);
-            char line[200];
-            std::snprintf(line, sizeof line,
-                          "load %d format %d bytes %d sums %02x %02x lengths %.17g %.17g %.17g "
-                          "data ",
-                          load.getLoadNumber(), load.getFormat(), load.getByteCount(),
-                          load.getCheckSum(), load.getReadCheckSum(), load.getHeaderLength(),
-                          load.getFooterLength(), load.getGapLength());
-            text += line;
-            for (unsigned char value : load.data)
-                text += "0123456789abcdef"[value >> 4];
-            text += "\n";
-        }
-        return text;
+        return decodedText(*file);
     };
 
     const std::string hello = readFile(std::filesystem::path(TAVRO_EXAMPLES) / "hello.tvx");

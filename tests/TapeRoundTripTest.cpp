@@ -300,6 +300,11 @@ TEST(HarderRecordings, DecodeUntilTheToneIsLost)
             const double clipped = std::fmin(255, std::fmax(0, v + 128));
             changed.push_back(static_cast<unsigned char>(std::lround(clipped)));
         }
+        // A change of speed changes the number of samples, which the header
+        // must count: the reader stops where the data chunk ends.
+        const int dataLength = static_cast<int>(changed.size()) - 44;
+        putLongWord(changed.data(), 4, dataLength + 36);
+        putLongWord(changed.data(), 40, dataLength);
         writeFile("harder.wav", changed);
         auto decodeAndCompare = [&] {
             MarbekFile file;

@@ -18,6 +18,7 @@
 #include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WavBytes.h"
+#include "tests/support/WaveEncodings.h"
 
 namespace {
 
@@ -356,9 +357,19 @@ TEST(WavFileReadingDeathTest, FilesNotReadRightAreRefusedWithWhatIsWrong)
     Bytes shortFormat = pcm;
     shortFormat[16] = 14;
     shortFormat.erase(shortFormat.begin() + 34, shortFormat.begin() + 36);
-    Bytes extensible = waveHeader(22050, 16, 1, 4);
-    extensible[20] = 0xFE;
-    extensible[21] = 0xFF;
+    Bytes shortExtensible = waveHeader(22050, 16, 1, 4);
+    shortExtensible[20] = 0xFE;
+    shortExtensible[21] = 0xFF;
+    using WaveEncodings::Encoding;
+    const Bytes data = WaveEncodings::chunk("data", {0, 0, 0, 0});
+    auto file = [&data](std::uint32_t rate, int channels, const Encoding& e, int validBits = 0) {
+        return WaveEncodings::riff({WaveEncodings::formatChunk(rate, channels, e, validBits), data});
+    };
+    const Encoding pcm16{"", 1, 16, false};
+    Bytes unknownSubformat = file(22050, 1, {"", 1, 16, true});
+    unknownSubformat[20 + 26] ^= 0x01;  // a byte of the GUID's fixed part
+    Bytes floatAlign = file(22050, 1, {"", 3, 64, false});
+    floatAlign[32] = 4;
     const std::string text = "10 PRINT \"HELLO\"\n20 GOTO 10\n this is no recording\n";
     const struct {
         const char* what;
@@ -372,13 +383,28 @@ TEST(WavFileReadingDeathTest, FilesNotReadRightAreRefusedWithWhatIsWrong)
         {"no data chunk", formatOnly, "no data chunk"},
         {"no data chunk after another chunk", listThenEnd, "no data chunk"},
         {"short fmt chunk", shortFormat, "a fmt chunk of only 14 bytes"},
-        {"32-bit PCM", waveHeader(22050, 32, 1, 4), "32 bits per sample"},
-        {"floating point", with({{20, 3}, {34, 32}, {32, 4}}), "floating-point samples, not PCM"},
-        {"extensible", extensible, "extensible format, not plain PCM"},
-        {"compressed", with({{20, 2}}), "format 2, not PCM"},
+        {"ADPCM", with({{20, 2}}), "format 2, not PCM or floating point"},
+        {"A-law", file(8000, 1, {"", 6, 8, false}), "format 6, not PCM or floating point"},
+        {"mu-law", file(8000, 1, {"", 7, 8, false}), "format 7, not PCM or floating point"},
+        {"extensible ADPCM", file(22050, 1, {"", 2, 16, true}),
+         "extensible format of subformat 2, not PCM or floating point"},
+        {"extensible of another kind", unknownSubformat,
+         "extensible format of an unknown subformat"},
+        {"short extensible fmt chunk", shortExtensible, "an extensible fmt chunk of only 16 bytes"},
         {"no channels", with({{22, 0}, {32, 0}}), "0 channels"},
-        {"24 bits", waveHeader(22050, 24, 1, 3), "24 bits per sample"},
+        {"three channels", file(22050, 3, pcm16), "3 channels, not 1 or 2"},
+        {"six channels, extensible", file(48000, 6, {"", 1, 24, true}),
+         "6 channels, not 1 or 2"},
         {"12 bits", with({{34, 12}}), "12 bits per sample"},
+        {"20 bits, extensible", file(22050, 1, {"", 1, 20, true}), "20 bits per sample"},
+        {"16-bit floating point", file(22050, 1, {"", 3, 16, false}),
+         "16 bits per floating-point sample"},
+        {"more valid bits than the value holds", file(22050, 1, {"", 1, 16, true}, 24),
+         "24 valid bits in values of 16 bits"},
+        {"floating-point block align", floatAlign,
+         "block align 4 for 1 channel of 64 bits, not 8"},
+        {"sample rate beyond the byte count", file(3000000000, 1, {"", 1, 8, false}),
+         "a sample rate of 3000000000, too high"},
         {"block align", with({{32, 3}}), "block align 3 for 1 channel of 16 bits, not 2"},
         {"stereo block align", with({{22, 2}}), "block align 2 for 2 channels of 16 bits, not 4"},
         {"byte rate", with({{28, 0x10}, {29, 0xAC}}),

@@ -1,11 +1,12 @@
 // Decoding speed and memory against reading the samples alone: recordings
 // of 5 and 25 minutes at 22050 Hz 8-bit mono, 22050 Hz 8-bit stereo and
-// 44100 Hz 16-bit stereo, each one dense (loads of 8190 bytes, a second of
-// silence after each) and one mostly silent (loads of 256 bytes, a minute of
-// silence after each). Every decoding runs in a process of its own, so that
-// the peak memory it reports is the decoder's alone; by turns with it,
-// `sox FILE -t raw /dev/null` reads and converts the same samples and
-// nothing else.
+// 44100 Hz 16-bit stereo, and the last again as 24-bit PCM (extensible, as
+// sox and many recorders write it) and as 32-bit floating point, each one
+// dense (loads of 8190 bytes, a second of silence after each) and one mostly
+// silent (loads of 256 bytes, a minute of silence after each). Every
+// decoding runs in a process of its own, so that the peak memory it reports
+// is the decoder's alone; by turns with it, `sox FILE -t raw /dev/null` reads
+// and converts the same samples and nothing else.
 //
 //   tavro_decode_bench               writes the recordings, runs the rest
 //   tavro_decode_bench decode FILE   decodes FILE once (the child)
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +37,8 @@
 #include "bench/BenchFolder.h"
 #include "bench/BenchRecording.h"
 #include "loadfile/MarbekFile.h"
-
-extern char** environ;
+#include "tests/support/RunProgram.h"
+#include "tests/support/WaveEncodings.h"
 
 namespace {
 
@@ -112,29 +114,50 @@ ChildRun runChild(const std::vector<std::string>& words, bool readLine)
     return run;
 }
 
-bool onPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    if (path == nullptr)
-        return false;
-    std::string folders = path;
-    for (std::size_t begin = 0; begin <= folders.size();) {
-        std::size_t end = folders.find(':', begin);
-        if (end == std::string::npos)
-            end = folders.size();
-        const std::string folder = end > begin ? folders.substr(begin, end - begin) : ".";
-        if (access((folder + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        begin = end + 1;
-    }
-    return false;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The 16-bit recording `from` as `to`, in the encoding, converted a part at
+// a time so that recordings of hundreds of megabytes need no more memory.
+bool convertRecording(const std::string& from, const std::string& to,
+                      const WaveEncodings::Encoding& encoding)
+{
+    std::ifstream in(from, std::ios::binary);
+    WaveEncodings::Bytes header(44);
+    if (!in.read(reinterpret_cast<char*>(header.data()), 44))
+        return false;
+    const int channels = header[22];
+    const std::uint32_t rate = header[24] | header[25] << 8 | header[26] << 16 |
+                               static_cast<std::uint32_t>(header[27]) << 24;
+    const std::uintmax_t values = (std::filesystem::file_size(from) - 44) / 2;
+    const std::uintmax_t dataBytes = values * static_cast<unsigned>(encoding.bits / 8);
+    const WaveEncodings::Bytes format = WaveEncodings::formatChunk(rate, channels, encoding);
+    WaveEncodings::Bytes head = {'R', 'I', 'F', 'F'};
+    WaveEncodings::putLe(head, 4 + format.size() + 8 + dataBytes, 4);
+    head.insert(head.end(), {'W', 'A', 'V', 'E'});
+    head.insert(head.end(), format.begin(), format.end());
+    head.insert(head.end(), {'d', 'a', 't', 'a'});
+    WaveEncodings::putLe(head, dataBytes, 4);
+    std::ofstream out(to, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    // Small parts: a spawned child's peak memory counts its parent's too.
+    std::vector<char> part(1 << 16);
+    for (;;) {
+        in.read(part.data(), static_cast<std::streamsize>(part.size()));
+        const std::size_t got = static_cast<std::size_t>(in.gcount()) / 2;
+        if (got == 0)
+            break;
+        std::vector<std::int16_t> words(got);
+        std::memcpy(words.data(), part.data(), got * 2);  // little-endian, as the machine
+        const WaveEncodings::Bytes encoded = WaveEncodings::encode(words, encoding);
+        out.write(reinterpret_cast<const char*>(encoded.data()),
+                  static_cast<std::streamsize>(encoded.size()));
+    }
+    return static_cast<bool>(out.flush());
 }
 
 struct Kind {
@@ -151,29 +174,48 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "decode") == 0)
         return decodeChild(argv[2]);
 
-    const bool haveSox = onPath("sox");
+    const bool haveSox = !programOnPath("sox").empty();
     if (!haveSox)
         std::printf("sox is not on the path: decoding times only, no comparison\n");
-    std::printf("%-22s %-7s %7s %6s %9s %9s %6s %9s %9s\n", "recording", "signal", "minutes",
+    std::printf("%-28s %-7s %7s %6s %9s %9s %6s %9s %9s\n", "recording", "signal", "minutes",
                 "loads", "decode s", "sox s", "ratio", "cpu ratio", "peak KiB");
 
     struct Format {
         int rate, bits, channels;
+        // Written at 16 bits, then converted to this; none: as written.
+        const WaveEncodings::Encoding* encoding;
     };
+    const WaveEncodings::Encoding pcm24{"24-bit", 1, 24, true};
+    const WaveEncodings::Encoding float32{"32-bit float", 3, 32, false};
+    const Format formats[] = {{22050, 8, 1, nullptr},  {22050, 8, 2, nullptr},
+                              {44100, 16, 2, nullptr}, {44100, 16, 2, &pcm24},
+                              {44100, 16, 2, &float32}};
     const Kind kinds[] = {{"dense", 8190, 1.0, 41.5}, {"silent", 256, 60.0, 62.5}};
     const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
-    for (const Format f : {Format{22050, 8, 1}, Format{22050, 8, 2}, Format{44100, 16, 2}}) {
+    for (const Format& f : formats) {
         for (const Kind& kind : kinds) {
             for (double minutes : {5.0, 25.0}) {
                 const std::string name = (benchFolder() / "decode.wav").string();
+                const std::string written16 = (benchFolder() / "decode16.wav").string();
+                const std::string& first = f.encoding != nullptr ? written16 : name;
                 const int written = static_cast<int>(minutes * 60 / kind.secondsPerLoad + 0.5);
-                writeBenchRecording(name, written, kind.loadBytes, f.rate, f.bits, f.channels,
+                writeBenchRecording(first, written, kind.loadBytes, f.rate, f.bits, f.channels,
                                     kind.gapSeconds);
-                const double audio = (static_cast<double>(std::filesystem::file_size(name)) - 44) /
+                const double audio = (static_cast<double>(std::filesystem::file_size(first)) - 44) /
                                      (f.rate * f.bits / 8 * f.channels);
                 char label[64];
-                std::snprintf(label, sizeof label, "%d Hz %d-bit %s", f.rate, f.bits,
+                std::snprintf(label, sizeof label, "%d Hz %s %s", f.rate,
+                              f.encoding != nullptr ? f.encoding->name
+                                                    : (std::to_string(f.bits) + "-bit").c_str(),
                               f.channels == 1 ? "mono" : "stereo");
+                if (f.encoding != nullptr) {
+                    const bool converted = convertRecording(written16, name, *f.encoding);
+                    std::filesystem::remove(written16);
+                    if (!converted) {
+                        std::printf("%-28s %-7s converting failed\n", label, kind.name);
+                        return 1;
+                    }
+                }
 
                 std::vector<double> decodeWall, decodeCpu, soxWall, soxCpu;
                 int loads = 0;
@@ -188,7 +230,7 @@ int main(int argc, char** argv)
                     const ChildRun decoded = runChild({self, "decode", name}, true);
                     if (!decoded.ok ||
                         std::sscanf(decoded.line.c_str(), "%d %ld", &loads, &peakKiB) != 2) {
-                        std::printf("%-22s %-7s decoding failed\n", label, kind.name);
+                        std::printf("%-28s %-7s decoding failed\n", label, kind.name);
                         return 1;
                     }
                     decodeWall.push_back(decoded.wall);
@@ -201,7 +243,7 @@ int main(int argc, char** argv)
                     soxCpu.push_back(sox.cpu);
                 }
                 const double decodeSeconds = median(decodeWall);
-                std::printf("%-22s %-7s %7.1f %6d %9.3f ", label, kind.name, audio / 60, loads,
+                std::printf("%-28s %-7s %7.1f %6d %9.3f ", label, kind.name, audio / 60, loads,
                             decodeSeconds);
                 if (soxFailed)
                     std::printf("%9s %6s %9s", haveSox ? "failed" : "-", "-", "-");

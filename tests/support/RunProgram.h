@@ -6,10 +6,12 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fcntl.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -61,4 +63,23 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     std::remove(outName.c_str());
     std::remove(errName.c_str());
     return run;
+}
+
+// The full name of the program as the path finds it (an empty folder in the
+// path is the current one), or an empty text when no folder holds it.
+inline std::string programOnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "";
+    for (std::size_t begin = 0; path != nullptr && begin <= folders.size();) {
+        std::size_t end = folders.find(':', begin);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = end > begin ? folders.substr(begin, end - begin) : ".";
+        const std::string candidate = folder + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        begin = end + 1;
+    }
+    return "";
 }
