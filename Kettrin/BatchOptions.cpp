@@ -33,7 +33,7 @@ bool countOf(const std::string& text, int& count)
 
 }  // namespace
 
-bool asksForBatch(int argc, char** argv)
+bool asksForBatch(int argc, const char* const* argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
@@ -44,7 +44,8 @@ bool asksForBatch(int argc, char** argv)
     return false;
 }
 
-bool parseBatchOptions(int argc, char** argv, BatchOptions& options, std::string& wrongUse)
+bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
+                       std::string& wrongUse)
 {
     options = BatchOptions();
     bool optionsEnded = false;

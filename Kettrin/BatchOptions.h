@@ -19,9 +19,10 @@ struct BatchOptions {
 
 // Whether the command line asks for the batch mode: "--batch" among the
 // options.
-bool asksForBatch(int argc, char** argv);
+bool asksForBatch(int argc, const char* const* argv);
 
 // The options of a batch command line, or false with the one line that
 // tells the user what is wrong (an unknown option, a missing or bad N, no
 // recording named).
-bool parseBatchOptions(int argc, char** argv, BatchOptions& options, std::string& wrongUse);
+bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
+                       std::string& wrongUse);

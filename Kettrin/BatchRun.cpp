@@ -149,14 +149,3 @@ int runBatch(const BatchOptions& options)
         return BatchStatus::notWritten;
     return anyDamaged ? BatchStatus::damaged : BatchStatus::allWell;
 }
-
-int batchMain(int argc, char** argv)
-{
-    BatchOptions options;
-    std::string wrongUse;
-    if (!parseBatchOptions(argc, argv, options, wrongUse)) {
-        std::fputs(wrongUse.c_str(), stderr);
-        return BatchStatus::notWritten;
-    }
-    return runBatch(options);
-}

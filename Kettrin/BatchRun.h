@@ -34,6 +34,3 @@ constexpr int damaged = 2;
 }  // namespace BatchStatus
 
 int runBatch(const BatchOptions& options);
-
-// The whole program in the batch mode: parses the command line and runs it.
-int batchMain(int argc, char** argv);

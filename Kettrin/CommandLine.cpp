@@ -25,6 +25,14 @@ KettrinCommand refuse(const std::string& line)
 KettrinCommand readCommandLine(int argc, const char* const* argv)
 {
     KettrinCommand command;
+    if (asksForBatch(argc, argv)) {
+        // A grammar of its own: options among any number of recordings.
+        if (!parseBatchOptions(argc, argv, command.batch, command.refusal))
+            command.action = KettrinCommand::Action::Refuse;  // the line ends already
+        else
+            command.action = KettrinCommand::Action::RunBatch;
+        return command;
+    }
     bool named = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {

@@ -3,6 +3,7 @@
 // The command line of Kettrin:
 //
 //   Kettrin [--] [RECORDING]    the dialog, RECORDING's name in its file field
+//   Kettrin --batch ...         the batch mode (BatchOptions.h), no dialog
 //   Kettrin --help              the usage, on the standard output
 //   Kettrin --version           the name and version, on the standard output
 //
@@ -12,10 +13,13 @@
 
 #include <string>
 
+#include "Kettrin/BatchOptions.h"
+
 struct KettrinCommand {
-    enum class Action { OpenDialog, PrintHelp, PrintVersion, Refuse };
+    enum class Action { OpenDialog, RunBatch, PrintHelp, PrintVersion, Refuse };
     Action action = Action::OpenDialog;
     std::string recordingName;  // OpenDialog: the file field's first text, may be empty
+    BatchOptions batch;         // RunBatch: its options and recordings
     std::string refusal;        // Refuse: one line for the standard error stream
 };
 

@@ -11,11 +11,10 @@
 // finds it there.
 int main(int argc, char** argv)
 {
-    if (asksForBatch(argc, argv))
-        return batchMain(argc, argv);
-
     const KettrinCommand command = readCommandLine(argc, argv);
     switch (command.action) {
+    case KettrinCommand::Action::RunBatch:
+        return runBatch(command.batch);
     case KettrinCommand::Action::PrintHelp:
         std::fputs(kettrinHelpText().c_str(), stdout);
         return 0;

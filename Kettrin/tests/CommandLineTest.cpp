@@ -39,7 +39,12 @@ TEST(KettrinCommandLine, ActionsAndTheRecordingName)
         {{"--version"}, Action::PrintVersion, "", ""},
         {{"--version", "--help"}, Action::PrintVersion, "", ""},  // the first one answers
         {{"-x"}, Action::Refuse, "", "Invalid option -x\n"},
-        {{"--batch"}, Action::Refuse, "", "Invalid option --batch\n"},
+        // The batch mode reads the rest by its own rules (BatchRunTest runs it).
+        {{"--batch", "a.wav", "b.wav"}, Action::RunBatch, "", ""},
+        {{"a.wav", "--batch"}, Action::RunBatch, "", ""},
+        {{"--batch"}, Action::Refuse, "",
+         "Kettrin: no recording named; usage: Kettrin --batch [--basic-load-count N] [--replace] RECORDING...\n"},
+        {{"--", "--batch"}, Action::OpenDialog, "--batch", ""},
         {{"--help=all"}, Action::Refuse, "", "Invalid option --help=all\n"},
         {{"a.wav", "b.wav"}, Action::Refuse, "", "Unexpected argument b.wav: the dialog opens one recording\n"},
         {{"--", "a.wav", "--"}, Action::Refuse, "", "Unexpected argument --: the dialog opens one recording\n"},
@@ -50,6 +55,9 @@ TEST(KettrinCommandLine, ActionsAndTheRecordingName)
         EXPECT_EQ(command.action, c.action);
         EXPECT_EQ(command.recordingName, c.recordingName);
         EXPECT_EQ(command.refusal, c.refusal);
+        if (c.action == Action::RunBatch) {
+            EXPECT_EQ(command.batch.recordings.size(), c.arguments.size() - 1);
+        }
     }
 }
 
