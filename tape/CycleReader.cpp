@@ -131,16 +131,16 @@ void CycleReader::findSideBounds()
     firstAbove = firstWhere([&](int sample) { return sample > crossing; });
     const int bounds[3][2] = {
         {lowest, firstOnLevel - 1}, {firstOnLevel, firstAbove - 1}, {firstAbove, beyond - 1}};
-    for (int side = 0; side < 3; ++side) {
-        byteBands[side] = {bounds[side][0], bounds[side][1]};
+    for (int side = 0; side < 3; ++side)
         wordBands[side] = {bounds[side][0], bounds[side][1]};
-    }
+    byteSides = {{bounds[0][0], bounds[0][1]}, {bounds[2][0], bounds[2][1]}};
+    crossings.forget();
     crossingLevel = crossing;
     boundsLevel = level;
     boundsBits = wav.bitsPerSample;
 }
 
-CycleReader::Cursor CycleReader::openCursor(int minimum)
+inline CycleReader::Cursor CycleReader::openCursor(int minimum)
 {
     if (level != boundsLevel || wav.bitsPerSample != boundsBits)
         findSideBounds();
@@ -150,6 +150,14 @@ CycleReader::Cursor CycleReader::openCursor(int minimum)
         cursor.values = nullptr;  // half a 16-bit value may be cached, but no whole one
     cursor.begin = wav.position;
     cursor.side = sideOf(previousSample, crossingLevel);
+    if (boundsBits == 8 && cursor.values != nullptr) {
+        int bytes = 0;
+        int fills = 0;
+        const unsigned char* block = wav.cachedBlock(bytes, fills);
+        if (!crossings.holds(fills))
+            crossings.build(block, bytes, fills, byteSides);
+        cursor.blockIndex = static_cast<int>(cursor.values - block);
+    }
     cursor.minimum = minimum;
     cursor.longest = oneBitLength > 0 ? oneBitLength + zeroBitLength : INT64_MAX;
     return cursor;
@@ -172,39 +180,54 @@ inline bool CycleReader::scanCursor(Cursor& cursor, std::int64_t& count)
     const unsigned char* values = cursor.values;
     const int available = cursor.available;
     int taken = cursor.taken;
-    int side = cursor.side;
-    if (count < cursor.minimum && taken < available) {
-        // Too early in the half cycle for a crossing to end it: these values
-        // only move the side on.
-        const int skipped =
-            static_cast<int>(std::min<std::int64_t>(cursor.minimum - count, available - taken));
-        taken += skipped;
-        count += skipped;
-        side = sideOfRaw(ValueScan::rawValue<width>(values, taken - 1));
-    }
-    for (;;) {
-        // Every value on the side of the one before it adds to the count; the
-        // first that is not either crosses or lies on the level, and from
-        // one on the level any value off it crosses.
-        int at;
-        if constexpr (width == 1)
-            at = ValueScan::firstOutside(values, taken, available, byteBands[side + 1]);
-        else
-            at = ValueScan::firstOutside(values, taken, available, wordBands[side + 1]);
+    if constexpr (width == 1) {
+        // The half cycle ends at the first crossing at least the minimum into
+        // it, which the block's crossing map gives; the values before it add
+        // to the count. The cursor's first value is decided here, from the
+        // side of the sample before it.
+        int from = taken;
+        if (count < cursor.minimum)
+            from += static_cast<int>(std::min<std::int64_t>(cursor.minimum - count, available - taken));
+        int at = available;
+        if (from == 0 && isCrossing(cursor.side, sideOfRaw(values[0])))
+            at = 0;
+        else if (std::max(from, 1) < available)
+            at = crossings.next(cursor.blockIndex + std::max(from, 1), cursor.blockIndex + available) -
+                 cursor.blockIndex;
         count += at - taken;
-        if (at == available) {
-            cursor.taken = available;
-            cursor.side = side;
-            return false;
+        cursor.taken = at < available ? at + 1 : available;
+        return at < available;
+    } else {
+        int side = cursor.side;
+        if (count < cursor.minimum && taken < available) {
+            // Too early in the half cycle for a crossing to end it: these
+            // values only move the side on.
+            const int skipped =
+                static_cast<int>(std::min<std::int64_t>(cursor.minimum - count, available - taken));
+            taken += skipped;
+            count += skipped;
+            side = sideOfRaw(ValueScan::rawValue<width>(values, taken - 1));
         }
-        taken = at + 1;
-        side = sideOfRaw(ValueScan::rawValue<width>(values, at));
-        if (side != 0) {
-            cursor.taken = taken;
-            cursor.side = side;
-            return true;
+        for (;;) {
+            // Every value on the side of the one before it adds to the count;
+            // the first that is not either crosses or lies on the level, and
+            // from one on the level any value off it crosses.
+            const int at = ValueScan::firstOutside(values, taken, available, wordBands[side + 1]);
+            count += at - taken;
+            if (at == available) {
+                cursor.taken = available;
+                cursor.side = side;
+                return false;
+            }
+            taken = at + 1;
+            side = sideOfRaw(ValueScan::rawValue<width>(values, at));
+            if (side != 0) {
+                cursor.taken = taken;
+                cursor.side = side;
+                return true;
+            }
+            ++count;
         }
-        ++count;
     }
 }
 
