@@ -131,16 +131,18 @@ void CycleReader::findSideBounds()
     firstAbove = firstWhere([&](int sample) { return sample > crossing; });
     const int bounds[3][2] = {
         {lowest, firstOnLevel - 1}, {firstOnLevel, firstAbove - 1}, {firstAbove, beyond - 1}};
-    for (int side = 0; side < 3; ++side)
+    for (int side = 0; side < 3; ++side) {
+        byteBands[side] = {bounds[side][0], bounds[side][1]};
         wordBands[side] = {bounds[side][0], bounds[side][1]};
-    byteSides = {{bounds[0][0], bounds[0][1]}, {bounds[2][0], bounds[2][1]}};
+    }
+    byteSides = {byteBands[0], byteBands[2]};
     crossings.forget();
     crossingLevel = crossing;
     boundsLevel = level;
     boundsBits = wav.bitsPerSample;
 }
 
-inline CycleReader::Cursor CycleReader::openCursor(int minimum)
+inline CycleReader::Cursor CycleReader::openCursor(int minimum, bool crossingMap)
 {
     if (level != boundsLevel || wav.bitsPerSample != boundsBits)
         findSideBounds();
@@ -150,7 +152,7 @@ inline CycleReader::Cursor CycleReader::openCursor(int minimum)
         cursor.values = nullptr;  // half a 16-bit value may be cached, but no whole one
     cursor.begin = wav.position;
     cursor.side = sideOf(previousSample, crossingLevel);
-    if (boundsBits == 8 && cursor.values != nullptr) {
+    if (crossingMap && boundsBits == 8 && cursor.values != nullptr) {
         int bytes = 0;
         int fills = 0;
         const unsigned char* block = wav.cachedBlock(bytes, fills);
@@ -173,61 +175,68 @@ void CycleReader::closeCursor(const Cursor& cursor)
     }
 }
 
+inline bool CycleReader::scanCrossings(Cursor& cursor, std::int64_t& count)
+{
+    // The half cycle ends at the first crossing at least the minimum into
+    // it, which the block's crossing map gives; the values before it add to
+    // the count. The cursor's first value is decided here, from the side of
+    // the sample before it.
+    const unsigned char* values = cursor.values;
+    const int available = cursor.available;
+    const int taken = cursor.taken;
+    int from = taken;
+    if (count < cursor.minimum)
+        from += static_cast<int>(std::min<std::int64_t>(cursor.minimum - count, available - taken));
+    int at = available;
+    if (from == 0 && isCrossing(cursor.side, sideOfRaw(values[0])))
+        at = 0;
+    else if (std::max(from, 1) < available)
+        at = crossings.next(cursor.blockIndex + std::max(from, 1), cursor.blockIndex + available) -
+             cursor.blockIndex;
+    count += at - taken;
+    cursor.taken = at < available ? at + 1 : available;
+    return at < available;
+}
+
 template <int width>
 inline bool CycleReader::scanCursor(Cursor& cursor, std::int64_t& count)
 {
-    auto sideOfRaw = [this](int raw) { return raw < firstOnLevel ? -1 : raw < firstAbove ? 0 : 1; };
     const unsigned char* values = cursor.values;
     const int available = cursor.available;
     int taken = cursor.taken;
-    if constexpr (width == 1) {
-        // The half cycle ends at the first crossing at least the minimum into
-        // it, which the block's crossing map gives; the values before it add
-        // to the count. The cursor's first value is decided here, from the
-        // side of the sample before it.
-        int from = taken;
-        if (count < cursor.minimum)
-            from += static_cast<int>(std::min<std::int64_t>(cursor.minimum - count, available - taken));
-        int at = available;
-        if (from == 0 && isCrossing(cursor.side, sideOfRaw(values[0])))
-            at = 0;
-        else if (std::max(from, 1) < available)
-            at = crossings.next(cursor.blockIndex + std::max(from, 1), cursor.blockIndex + available) -
-                 cursor.blockIndex;
+    int side = cursor.side;
+    if (count < cursor.minimum && taken < available) {
+        // Too early in the half cycle for a crossing to end it: these values
+        // only move the side on.
+        const int skipped =
+            static_cast<int>(std::min<std::int64_t>(cursor.minimum - count, available - taken));
+        taken += skipped;
+        count += skipped;
+        side = sideOfRaw(ValueScan::rawValue<width>(values, taken - 1));
+    }
+    for (;;) {
+        // Every value on the side of the one before it adds to the count; the
+        // first that is not either crosses or lies on the level, and from
+        // one on the level any value off it crosses.
+        int at;
+        if constexpr (width == 1)
+            at = ValueScan::firstOutside(values, taken, available, byteBands[side + 1]);
+        else
+            at = ValueScan::firstOutside(values, taken, available, wordBands[side + 1]);
         count += at - taken;
-        cursor.taken = at < available ? at + 1 : available;
-        return at < available;
-    } else {
-        int side = cursor.side;
-        if (count < cursor.minimum && taken < available) {
-            // Too early in the half cycle for a crossing to end it: these
-            // values only move the side on.
-            const int skipped =
-                static_cast<int>(std::min<std::int64_t>(cursor.minimum - count, available - taken));
-            taken += skipped;
-            count += skipped;
-            side = sideOfRaw(ValueScan::rawValue<width>(values, taken - 1));
+        if (at == available) {
+            cursor.taken = available;
+            cursor.side = side;
+            return false;
         }
-        for (;;) {
-            // Every value on the side of the one before it adds to the count;
-            // the first that is not either crosses or lies on the level, and
-            // from one on the level any value off it crosses.
-            const int at = ValueScan::firstOutside(values, taken, available, wordBands[side + 1]);
-            count += at - taken;
-            if (at == available) {
-                cursor.taken = available;
-                cursor.side = side;
-                return false;
-            }
-            taken = at + 1;
-            side = sideOfRaw(ValueScan::rawValue<width>(values, at));
-            if (side != 0) {
-                cursor.taken = taken;
-                cursor.side = side;
-                return true;
-            }
-            ++count;
+        taken = at + 1;
+        side = sideOfRaw(ValueScan::rawValue<width>(values, at));
+        if (side != 0) {
+            cursor.taken = taken;
+            cursor.side = side;
+            return true;
         }
+        ++count;
     }
 }
 
@@ -237,7 +246,10 @@ inline std::int64_t CycleReader::nextHalfCycle(bool check, Cursor& cursor)
     const int first = cursor.taken;
     std::int64_t count = halfCycleCount;
     double start;
-    if (cursor.values != nullptr && scanCursor<width>(cursor, count)) {
+    // Bytes look the end up in the crossing map; a silence, which the scan
+    // onwards passes over, needs none.
+    if (cursor.values != nullptr &&
+        (width == 1 ? scanCrossings(cursor, count) : scanCursor<width>(cursor, count))) {
         if (!(check && count > cursor.longest)) {
             // The sample that showed the crossing is the next half cycle's first.
             halfCycleCount = 1;
@@ -272,7 +284,7 @@ void CycleReader::scanOnwards(std::int64_t& count, int minimum)
     // The state is in the members and `count` whenever the file is read, so
     // the end of the recording leaves it as far as the scan came.
     for (;;) {
-        Cursor cursor = openCursor(minimum);
+        Cursor cursor = openCursor(minimum, false);
         if (cursor.values != nullptr) {
             const bool ended = boundsBits == 8 ? scanCursor<1>(cursor, count)
                                                : scanCursor<2>(cursor, count);

@@ -106,7 +106,10 @@ private:
         int minimum = 0;           // the shortest half cycle a crossing ends
         std::int64_t longest = 0;  // the longest checked half cycle
     };
-    [[gnu::always_inline]] Cursor openCursor(int minimum);
+    // With `crossingMap`, 8-bit values are read through the crossing map,
+    // which is found for the cached block if it was not yet; the scan
+    // onwards, through silences, compares the values themselves.
+    [[gnu::always_inline]] Cursor openCursor(int minimum, bool crossingMap = true);
     // Hands the read position and the last sample back to the members.
     template <int width>
     void closeCursor(const Cursor& cursor);
@@ -117,6 +120,8 @@ private:
     // cursor stays in registers from one half cycle to the next.
     template <int width>
     [[gnu::always_inline]] bool scanCursor(Cursor& cursor, std::int64_t& count);
+    // The same for bytes, through the crossing map (see openCursor).
+    [[gnu::always_inline]] bool scanCrossings(Cursor& cursor, std::int64_t& count);
     // A half cycle as halfCycleLength reads it, through the cursor.
     template <int width>
     [[gnu::always_inline]] std::int64_t nextHalfCycle(bool check, Cursor& cursor);
@@ -135,11 +140,13 @@ private:
     // level or the sample width changes: raw values below firstOnLevel lie
     // below the level, those from firstAbove on above it.
     void findSideBounds();
-    ValueScan::ByteSides byteSides;
+    ValueScan::Band<1> byteBands[3];
     ValueScan::Band<2> wordBands[3];
+    ValueScan::ByteSides byteSides;
     CrossingMap crossings;  // of the cached block, at 8 bits
     int firstOnLevel = 0;
     int firstAbove = 0;
+    int sideOfRaw(int raw) const { return raw < firstOnLevel ? -1 : raw < firstAbove ? 0 : 1; }
     int crossingLevel = 0;  // `level` as an int, within -101 .. 101
     double boundsLevel = 0;
     int boundsBits = -1;  // none found yet
