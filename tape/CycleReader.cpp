@@ -135,12 +135,14 @@ void CycleReader::findSideBounds()
         byteBands[side] = {bounds[side][0], bounds[side][1]};
         wordBands[side] = {bounds[side][0], bounds[side][1]};
     }
+    byteSides = {byteBands[0], byteBands[2]};
+    crossings.forget();
     crossingLevel = crossing;
     boundsLevel = level;
     boundsBits = wav.bitsPerSample;
 }
 
-CycleReader::Cursor CycleReader::openCursor(int minimum)
+inline CycleReader::Cursor CycleReader::openCursor(int minimum, bool crossingMap)
 {
     if (level != boundsLevel || wav.bitsPerSample != boundsBits)
         findSideBounds();
@@ -150,6 +152,14 @@ CycleReader::Cursor CycleReader::openCursor(int minimum)
         cursor.values = nullptr;  // half a 16-bit value may be cached, but no whole one
     cursor.begin = wav.position;
     cursor.side = sideOf(previousSample, crossingLevel);
+    if (crossingMap && boundsBits == 8 && cursor.values != nullptr) {
+        int bytes = 0;
+        int fills = 0;
+        const unsigned char* block = wav.cachedBlock(bytes, fills);
+        if (!crossings.holds(fills))
+            crossings.build(block, bytes, fills, byteSides);
+        cursor.blockIndex = static_cast<int>(cursor.values - block);
+    }
     cursor.minimum = minimum;
     cursor.longest = oneBitLength > 0 ? oneBitLength + zeroBitLength : INT64_MAX;
     return cursor;
@@ -165,10 +175,32 @@ void CycleReader::closeCursor(const Cursor& cursor)
     }
 }
 
+inline bool CycleReader::scanCrossings(Cursor& cursor, std::int64_t& count)
+{
+    // The half cycle ends at the first crossing at least the minimum into
+    // it, which the block's crossing map gives; the values before it add to
+    // the count. The cursor's first value is decided here, from the side of
+    // the sample before it.
+    const unsigned char* values = cursor.values;
+    const int available = cursor.available;
+    const int taken = cursor.taken;
+    int from = taken;
+    if (count < cursor.minimum)
+        from += static_cast<int>(std::min<std::int64_t>(cursor.minimum - count, available - taken));
+    int at = available;
+    if (from == 0 && isCrossing(cursor.side, sideOfRaw(values[0])))
+        at = 0;
+    else if (std::max(from, 1) < available)
+        at = crossings.next(cursor.blockIndex + std::max(from, 1), cursor.blockIndex + available) -
+             cursor.blockIndex;
+    count += at - taken;
+    cursor.taken = at < available ? at + 1 : available;
+    return at < available;
+}
+
 template <int width>
 inline bool CycleReader::scanCursor(Cursor& cursor, std::int64_t& count)
 {
-    auto sideOfRaw = [this](int raw) { return raw < firstOnLevel ? -1 : raw < firstAbove ? 0 : 1; };
     const unsigned char* values = cursor.values;
     const int available = cursor.available;
     int taken = cursor.taken;
@@ -214,7 +246,10 @@ inline std::int64_t CycleReader::nextHalfCycle(bool check, Cursor& cursor)
     const int first = cursor.taken;
     std::int64_t count = halfCycleCount;
     double start;
-    if (cursor.values != nullptr && scanCursor<width>(cursor, count)) {
+    // Bytes look the end up in the crossing map; a silence, which the scan
+    // onwards passes over, needs none.
+    if (cursor.values != nullptr &&
+        (width == 1 ? scanCrossings(cursor, count) : scanCursor<width>(cursor, count))) {
         if (!(check && count > cursor.longest)) {
             // The sample that showed the crossing is the next half cycle's first.
             halfCycleCount = 1;
@@ -249,7 +284,7 @@ void CycleReader::scanOnwards(std::int64_t& count, int minimum)
     // The state is in the members and `count` whenever the file is read, so
     // the end of the recording leaves it as far as the scan came.
     for (;;) {
-        Cursor cursor = openCursor(minimum);
+        Cursor cursor = openCursor(minimum, false);
         if (cursor.values != nullptr) {
             const bool ended = boundsBits == 8 ? scanCursor<1>(cursor, count)
                                                : scanCursor<2>(cursor, count);

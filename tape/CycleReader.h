@@ -19,13 +19,16 @@
 // so every decoding, the first of a process or a later one, measures the
 // recording from the same start and finds the same loads in it.
 //
-// A half cycle is found by comparing the raw values the wave file caches (8
-// or 16 bits, wider samples already converted), sixteen bytes at a time, with
-// the band of raw values on the side of the level that the last sample lies
-// on; a cursor keeps the scan's place in the cached values for all the half
-// cycles of one read (a bit, a byte), so the work per half cycle is a few
-// instructions. What it finds is what reading the values one by one
-// by the rules above finds.
+// A half cycle is found in the raw values the wave file caches (8 or 16
+// bits, wider samples already converted): 16-bit values are compared,
+// sixteen bytes at a time, with the band of raw values on the side of the
+// level that the last sample lies on; for 8-bit values, whose half cycles at
+// 22050 Hz are only a few samples long, the crossings of the whole cached
+// block are found once (CrossingMap) and each half cycle looks its end up
+// there. A cursor keeps the scan's place in the cached values for all the
+// half cycles of one read (a bit, a byte), so the work per half cycle is a
+// few instructions. What it finds is what reading the values one by one by
+// the rules above finds.
 //
 // Half-cycle lengths are 64-bit counts of samples: a silence in a recording
 // of 8-bit values may be longer than 2^31 samples (a wave file's data runs to
@@ -33,6 +36,7 @@
 
 #include <cstdint>
 
+#include "tape/CrossingMap.h"
 #include "tape/ValueScan.h"
 #include "tape/WavFile.h"
 
@@ -90,17 +94,22 @@ private:
     // values, so that each finds its values without going back to the read
     // position: the values cached from the position when the cursor was
     // opened (none when the next value is not whole in the cache), how many
-    // of them were read, and the side of the level of the last one.
+    // of them were read, and the side of the level of the last one (in the
+    // byte scan, only until one is taken: the values tell it after that).
     struct Cursor {
         const unsigned char* values = nullptr;
         int available = 0;
         int taken = 0;
         double begin = 0;  // the read position of values[0]
+        int blockIndex = 0;  // of values[0] in the cached block, for the crossing map
         int side = 0;
         int minimum = 0;           // the shortest half cycle a crossing ends
         std::int64_t longest = 0;  // the longest checked half cycle
     };
-    Cursor openCursor(int minimum);
+    // With `crossingMap`, 8-bit values are read through the crossing map,
+    // which is found for the cached block if it was not yet; the scan
+    // onwards, through silences, compares the values themselves.
+    [[gnu::always_inline]] Cursor openCursor(int minimum, bool crossingMap = true);
     // Hands the read position and the last sample back to the members.
     template <int width>
     void closeCursor(const Cursor& cursor);
@@ -111,6 +120,8 @@ private:
     // cursor stays in registers from one half cycle to the next.
     template <int width>
     [[gnu::always_inline]] bool scanCursor(Cursor& cursor, std::int64_t& count);
+    // The same for bytes, through the crossing map (see openCursor).
+    [[gnu::always_inline]] bool scanCrossings(Cursor& cursor, std::int64_t& count);
     // A half cycle as halfCycleLength reads it, through the cursor.
     template <int width>
     [[gnu::always_inline]] std::int64_t nextHalfCycle(bool check, Cursor& cursor);
@@ -131,8 +142,11 @@ private:
     void findSideBounds();
     ValueScan::Band<1> byteBands[3];
     ValueScan::Band<2> wordBands[3];
+    ValueScan::ByteSides byteSides;
+    CrossingMap crossings;  // of the cached block, at 8 bits
     int firstOnLevel = 0;
     int firstAbove = 0;
+    int sideOfRaw(int raw) const { return raw < firstOnLevel ? -1 : raw < firstAbove ? 0 : 1; }
     int crossingLevel = 0;  // `level` as an int, within -101 .. 101
     double boundsLevel = 0;
     int boundsBits = -1;  // none found yet

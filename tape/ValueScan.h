@@ -15,6 +15,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ValueScan {
 
 // The raw value at index i of values `width` bytes wide.
@@ -92,6 +96,55 @@ inline int firstOutside(const unsigned char* values, int from, int end, const Ba
         if (!band.holds(rawValue<width>(values, i)))
             return i;
     return end;
+}
+
+// The sides of the crossing level for byte values: the band below it (from
+// 0 up) and the band above it (up to 255); the values between lie on it.
+struct ByteSides {
+    ByteSides() = default;
+    ByteSides(const Band<1>& below, const Band<1>& above)
+        : below(below),
+          above(above),
+          lastBelows(Bytes16{} + static_cast<std::uint8_t>(below.first + below.span)),
+          firstAboves(Bytes16{} + above.first)
+    {
+    }
+
+    Band<1> below, above;
+    Bytes16 lastBelows = {}, firstAboves = {};  // one bound in every lane
+};
+
+// Bit j of `below` set where values[j] lies below the level, of `above`
+// where it lies above it, for j from 0 to 63.
+inline void sideBits(const unsigned char* values, const ByteSides& sides, std::uint64_t& below,
+                     std::uint64_t& above)
+{
+#if defined(__SSE2__)
+    // One instruction gathers the top bits of sixteen lanes. The bound of
+    // an empty band wraps round to the far end of the scale, so its bits are
+    // cleared after.
+    below = above = 0;
+    for (int j = 0; j < 64; j += 16) {
+        Bytes16 chunk;
+        std::memcpy(&chunk, values + j, 16);
+        const Bytes16 belows = chunk <= sides.lastBelows;
+        const Bytes16 aboves = chunk >= sides.firstAboves;
+        below |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                     _mm_movemask_epi8(reinterpret_cast<__m128i>(belows))))
+                 << j;
+        above |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                     _mm_movemask_epi8(reinterpret_cast<__m128i>(aboves))))
+                 << j;
+    }
+    below = sides.below.empty ? 0 : below;
+    above = sides.above.empty ? 0 : above;
+#else
+    below = above = 0;
+    for (int j = 0; j < 64; ++j) {
+        below |= static_cast<std::uint64_t>(sides.below.holds(values[j])) << j;
+        above |= static_cast<std::uint64_t>(sides.above.holds(values[j])) << j;
+    }
+#endif
 }
 
 }  // namespace ValueScan

@@ -213,6 +213,7 @@ int WavFile::loadBlock(int index)
         fatalStop(notOpenForReading);
     blockOffset = 0;
     currentBlock = index;
+    ++blockFills;
     cacheBegin = static_cast<double>(index) * blockSize;
     const double end = std::min(cacheBegin + blockSize, viewLength);
     // Offsets below 0 lie in no block, and the end of the file closes it.

@@ -75,6 +75,11 @@ public:
     // reader moves `position` past the values it takes; levelOf and
     // levelOfWord give each value's level, as readSample would.
     const unsigned char* cachedValues(int& count) const;
+    // For a reader that keeps what it found in the cached values: the whole
+    // cached block from its first byte, in `bytes` how many it holds, and in
+    // `fills` how many times a block was filled, which changes whenever the
+    // bytes may have.
+    const unsigned char* cachedBlock(int& bytes, int& fills) const;
     int levelOf(unsigned char value) const { return readLevels[value]; }
     void writeSample(int level);
     void writeSilence(double seconds);
@@ -174,6 +179,7 @@ private:
     // while the input is closed, and never past the file's length.
     double cacheBegin = 0;
     double cacheEnd = 0;
+    int blockFills = 0;
     // The first progress report waits until the header has given the byte
     // rate and the duration it is measured with.
     bool headerRead = false;
@@ -226,4 +232,11 @@ inline const unsigned char* WavFile::cachedValues(int& count) const
     const int bytes = static_cast<int>(cacheEnd - cacheBegin) - offset;
     count = bitsPerSample == 8 ? bytes : bytes / 2;
     return block + offset;
+}
+
+inline const unsigned char* WavFile::cachedBlock(int& bytes, int& fills) const
+{
+    bytes = mode == 1 ? static_cast<int>(cacheEnd - cacheBegin) : 0;
+    fills = blockFills;
+    return block;
 }
