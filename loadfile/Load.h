@@ -65,6 +65,30 @@ public:
         damagePlace = place;
     }
     bool isDamaged() const { return damage != Damage::none; }
+    // Where the load lies on the tape: from the start of its leader tone to
+    // the end of its footer, in seconds from the recording's first sample.
+    // Both are 0 for a load read from a load file.
+    double getTapeStart() const { return tapeStart; }
+    double getTapeEnd() const { return tapeEnd; }
+    void setTapeStretch(double start, double end)
+    {
+        tapeStart = start;
+        tapeEnd = end;
+    }
+    // How the decoder read the load. The first reading takes the recording as
+    // it stands (both channels together); the others are second readings of a
+    // stretch where the first lost or damaged a load, and a load comes from
+    // one of them only when it reads better there.
+    enum class Reading {
+        asRecorded,
+        leftChannel,   // the left channel alone
+        rightChannel,  // the right channel alone
+        bandLimited,   // the tape's own band, the hiss around it filtered out
+        levelled,      // the middle and the level found for the stretch itself
+    };
+    Reading getReading() const { return reading; }
+    void setReading(Reading value) { reading = value; }
+    bool isRecovered() const { return reading != Reading::asRecorded; }
     int getHighWater() const { return highWater; }
     void raiseHighWater(int address);
     void clearHighWater() { highWater = 0; }
@@ -95,5 +119,8 @@ private:
     bool checkSumRead = false;
     Damage damage = Damage::none;
     double damagePlace = 0.0;
+    double tapeStart = 0.0;
+    double tapeEnd = 0.0;
+    Reading reading = Reading::asRecorded;
     int highWater;
 };
