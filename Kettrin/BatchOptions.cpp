@@ -5,8 +5,11 @@
 
 namespace {
 
-const char usage[] = "usage: Kettrin --batch [--basic-load-count N] [--replace] RECORDING...";
+const char usage[] =
+    "usage: Kettrin --batch [--merge OUT.tvx] [--json] [--basic-load-count N] [--replace] "
+    "RECORDING...";
 const char countOption[] = "--basic-load-count";
+const char mergeOption[] = "--merge";
 
 bool wrong(std::string& wrongUse, const std::string& what)
 {
@@ -59,6 +62,18 @@ bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
             // the mode itself
         } else if (word == "--replace") {
             options.replace = true;
+        } else if (word == "--json") {
+            options.json = true;
+        } else if (word == mergeOption || word.rfind(std::string(mergeOption) + "=", 0) == 0) {
+            if (word == mergeOption) {
+                if (i + 1 == argc)
+                    return wrong(wrongUse, std::string(mergeOption) + " needs a load file's name");
+                options.mergeName = argv[++i];
+            } else {
+                options.mergeName = word.substr(std::strlen(mergeOption) + 1);
+            }
+            if (options.mergeName.empty())
+                return wrong(wrongUse, std::string(mergeOption) + " needs a load file's name");
         } else if (word == countOption || word.rfind(std::string(countOption) + "=", 0) == 0) {
             std::string value;
             if (word == countOption) {

@@ -3,10 +3,13 @@
 // The command line of the batch mode:
 //
 //   Kettrin --batch [--basic-load-count N] [--replace] RECORDING...
+//   Kettrin --batch --merge OUT.tvx [--json] [--basic-load-count N] [--replace] CAPTURE...
 //
 // Options may stand anywhere among the recordings, in either form
-// "--basic-load-count N" or "--basic-load-count=N"; "--" ends them, so that
-// a recording whose name begins with "-" can be named.
+// "--basic-load-count N" or "--basic-load-count=N" (and so "--merge"); "--"
+// ends them, so that a recording whose name begins with "-" can be named.
+// With --merge the recordings are captures of one tape, made into one load
+// file (MergeRun.h).
 
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 struct BatchOptions {
     int basicLoadCount = 1;  // as the dialog starts
     bool replace = false;
+    std::string mergeName;  // --merge: the load file of the merged captures
+    bool json = false;      // --json: JSON Lines in place of the text lines
     std::vector<std::string> recordings;
 };
 

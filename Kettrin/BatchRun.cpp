@@ -9,6 +9,7 @@
 
 #include "Kettrin/ConversionRun.h"
 #include "Kettrin/DamagedLoads.h"
+#include "Kettrin/MergeRun.h"
 #include "Kettrin/StartChecks.h"
 #include "Kettrin/StatusBinding.h"
 #include "Kettrin/UserMessage.h"
@@ -128,6 +129,8 @@ int convertOne(const std::string& recordingName, const BatchOptions& options)
 
 int runBatch(const BatchOptions& options)
 {
+    if (!options.mergeName.empty())
+        return runMerge(options);
     replaceExisting = options.replace;
     const MessageBoxFunction box = setMessageBoxFunction(noBox);
     const QuestionFunction question = setQuestionFunction(answerFromTheCommandLine);

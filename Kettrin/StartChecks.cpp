@@ -28,8 +28,8 @@ int recordingFault(const char* name)
     return access(name, R_OK) == 0 ? 0 : errno;
 }
 
-// Whether the two names are one file: the same device and the same inode,
-// so that a link counts too.
+}  // namespace
+
 bool sameFile(const char* first, const char* second)
 {
     struct stat one;
@@ -37,8 +37,6 @@ bool sameFile(const char* first, const char* second)
     return stat(first, &one) == 0 && stat(second, &other) == 0 && one.st_dev == other.st_dev &&
            one.st_ino == other.st_ino;
 }
-
-}  // namespace
 
 bool startMayGoOn(const std::string& recordingName, const std::string& loadFileName)
 {

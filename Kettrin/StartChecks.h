@@ -29,3 +29,7 @@
 // (MarbekFile::loadFileName); an empty one, for a base that the writer
 // refuses once the recording is decoded, skips the checks of the load file.
 bool startMayGoOn(const std::string& recordingName, const std::string& loadFileName);
+
+// Whether the two names are one file: the same device and the same inode,
+// so that another name of it through a link counts too.
+bool sameFile(const char* first, const char* second);

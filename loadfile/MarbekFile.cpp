@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "loadfile/Error.h"
 #include "fatal/Fatal.h"
@@ -82,6 +83,12 @@ Load* MarbekFile::getLoad(int index)
     if (index < 0 || index >= getLoadCount())
         throw Error::badLoadNumber();
     return &loads[static_cast<std::size_t>(index)];
+}
+
+void MarbekFile::setLoads(std::deque<Load> list)
+{
+    loads = std::move(list);
+    currentLoad = nullptr;
 }
 
 int MarbekFile::open(char* fileName, const char* mode, int verbosityLevel)

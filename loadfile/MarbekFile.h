@@ -103,6 +103,9 @@ public:
     // --- the load list ---
     int getLoadCount() const;
     Load* getLoad(int index);
+    // Puts the given loads in place of the list, in tape order: a tape made
+    // of several captures, written as a decoded one is.
+    void setLoads(std::deque<Load> list);
 
     // --- opening and closing ---
     // "r" reads the whole load file; "w" prepares writing (no file yet).

@@ -154,7 +154,8 @@ TEST_F(BatchRun, BasicLoadCountAsInTheDialog)
 TEST_F(BatchRun, WrongUseReadsAndWritesNothing)
 {
     const std::string usage =
-        "; usage: Kettrin --batch [--basic-load-count N] [--replace] RECORDING...\n";
+        "; usage: Kettrin --batch [--merge OUT.tvx] [--json] [--basic-load-count N] [--replace] "
+        "RECORDING...\n";
     struct Case {
         std::vector<std::string> arguments;
         std::string line;

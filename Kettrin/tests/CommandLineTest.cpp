@@ -43,7 +43,8 @@ TEST(KettrinCommandLine, ActionsAndTheRecordingName)
         {{"--batch", "a.wav", "b.wav"}, Action::RunBatch, "", ""},
         {{"a.wav", "--batch"}, Action::RunBatch, "", ""},
         {{"--batch"}, Action::Refuse, "",
-         "Kettrin: no recording named; usage: Kettrin --batch [--basic-load-count N] [--replace] RECORDING...\n"},
+         "Kettrin: no recording named; usage: Kettrin --batch [--merge OUT.tvx] [--json] "
+         "[--basic-load-count N] [--replace] RECORDING...\n"},
         {{"--", "--batch"}, Action::OpenDialog, "--batch", ""},
         {{"--help=all"}, Action::Refuse, "", "Invalid option --help=all\n"},
         {{"a.wav", "b.wav"}, Action::Refuse, "", "Unexpected argument b.wav: the dialog opens one recording\n"},
