@@ -25,9 +25,12 @@ using Clock = std::chrono::steady_clock;
 // The lines are on the standard error stream already; no box shows them.
 void noBox(const std::string&) {}
 
+// Writes the line, its line end added when it has none.
 int refuse(const std::string& line)
 {
-    std::fputs((line + "\n").c_str(), stderr);
+    std::fputs(line.c_str(), stderr);
+    if (line.empty() || line.back() != '\n')
+        std::fputs("\n", stderr);
     return BatchStatus::notWritten;
 }
 

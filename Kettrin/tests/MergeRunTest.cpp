@@ -201,3 +201,176 @@ TEST_F(MergeRun, DamagedCopiesCombineByteByByte)
         EXPECT_EQ(withoutLengths(readFile("tape.tvx")), withoutLengths(clean));
     }
 }
+
+// A load one capture invented (or alone read) and a load one capture lost
+// shift none of the others; the invented load is kept, and the first load,
+// interleaved where it opened a recording, is laid out plain behind it.
+TEST_F(MergeRun, AnExtraOrAMissingLoadShiftsNoOther)
+{
+    const TapeLoad extra{dataOf(9, 55), -1, {}, {-1, -1}};
+    std::vector<TapeLoad> withExtra = cleanTape();
+    withExtra.insert(withExtra.begin(), extra);
+    std::vector<TapeLoad> a = cleanTape();
+    a[1].badStopAt = 99;
+    std::vector<TapeLoad> b = withExtra;
+    b[5].flipped = {2};  // load 5 of the tape
+    std::vector<TapeLoad> c = cleanTape();
+    c.erase(c.begin() + 2);
+    writeTape("a.wav", a);
+    writeTape("b.wav", b);
+    writeTape("c.wav", c);
+    writeTape("clean.wav", withExtra);
+
+    const ProgramRun run = kettrin({"--batch", "--merge", "tape.tvx", "a.wav", "b.wav", "c.wav"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(escaped("Load 1: from b.wav\n"
+                                                             "Load 2: from a.wav\n"
+                                                             "Load 3: from b.wav\n"
+                                                             "Load 4: from b.wav\n"
+                                                             "Load 5: from a.wav\n"
+                                                             "Load 6: from a.wav\n"
+                                                             "Load 7: from a.wav\n") +
+                                                     summaryLine(7, 0, 3))))
+        << run.out;
+    EXPECT_EQ(withoutLengths(readFile("tape.tvx")), withoutLengths(batchLoadFile("clean.wav")));
+}
+
+// Two bytes moved in opposite ways leave the check sum as it was: the copy
+// reads intact. The bytes most intact copies hold win, whatever the order.
+TEST_F(MergeRun, IntactCopiesThatDifferGoByTheMost)
+{
+    std::vector<TapeLoad> odd = cleanTape();
+    odd[1].adjusted = {10, 20};
+    writeTape("odd.wav", odd);
+    writeTape("a.wav", cleanTape());
+    writeTape("c.wav", cleanTape());
+
+    const ProgramRun run = kettrin({"--batch", "--merge", "tape.tvx", "odd.wav", "a.wav", "c.wav"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("Load 3")),
+              "Load 1: from odd.wav\n"
+              "Load 2: from a.wav; intact copies differ, 2 of 3 hold these bytes\n");
+    EXPECT_EQ(readFile("tape.tvx"), batchLoadFile("a.wav"));
+}
+
+TEST_F(MergeRun, CapturesOfDifferentTapesAreRefused)
+{
+    std::vector<TapeLoad> other;
+    for (int n = 1; n <= 4; ++n)
+        other.push_back({dataOf(n + 20, 30 + n), -1, {}, {-1, -1}});
+    writeTape("a.wav", cleanTape());
+    writeTape("other.wav", other);
+
+    const ProgramRun run = kettrin({"--batch", "--merge", "tape.tvx", "a.wav", "other.wav"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "other.wav: no load matches one of a.wav; the captures are of different "
+                       "tapes; tape.tvx not written\n");
+    EXPECT_FALSE(std::filesystem::exists("tape.tvx"));
+}
+
+// One capture is its own tape: the load file --batch writes, damaged loads
+// and all, with the damage named where it is.
+TEST_F(MergeRun, OneCaptureGivesItsBatchLoadFile)
+{
+    writeTwoLoadRecording("clean.wav");
+    const DamagedTape::Tape damaged = DamagedTape::build(DamagedTape::Damage::dataStopBit);
+    damaged.signal.write("damaged.wav");
+    struct Case {
+        std::string capture;
+        int status;
+        std::string lines;  // a pattern
+    };
+    const Case cases[] = {
+        {"clean.wav", 0, escaped("Load 1: from clean.wav\nLoad 2: from clean.wav\n") + summaryLine(2, 0, 1)},
+        {"damaged.wav", 2,
+         escaped("Load 1: from damaged.wav\nLoad 2: from damaged.wav\n") +
+             "Load 3: damaged in every capture; bad stop bit at [0-9]+\\.[0-9]{2} s in damaged\\.wav\n" +
+             escaped("Load 4: from damaged.wav\nLoad 5: from damaged.wav\n") + summaryLine(5, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capture);
+        std::filesystem::remove("tape.tvx");
+        const ProgramRun run = kettrin({"--batch", "--merge=tape.tvx", c.capture});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(std::regex_match(run.out, std::regex(c.lines))) << run.out;
+        EXPECT_EQ(readFile("tape.tvx"), batchLoadFile(c.capture));
+    }
+}
+
+// The merged load file by the batch mode's rules: the writer's name, none of
+// the captures, kept unless --replace, and written only when a capture was
+// decoded; a capture that cannot be decoded is left out.
+TEST_F(MergeRun, TheLoadFileByTheBatchRules)
+{
+    writeTwoLoadRecording("clean.wav");
+    std::filesystem::create_symlink("clean.wav", "link.tvx");
+    const std::string usage = "; usage: Kettrin --batch [--merge OUT.tvx] [--json] "
+                              "[--basic-load-count N] [--replace] RECORDING...\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--merge", "tape.bin", "clean.wav"}, 1,
+         "Kettrin: --merge needs a load file name ending in .tvx, not 'tape.bin'\n"},
+        {{"clean.wav", "--merge"}, 1, "Kettrin: --merge needs a load file's name" + usage},
+        {{"--merge", "link.tvx", "clean.wav"}, 1, "Unable to write link.tvx: it is one of the captures\n"},
+        {{"--merge", "missing/tape.tvx", "clean.wav"}, 1,
+         "Unable to write missing/tape.tvx: No such file or directory\n"},
+        {{"--merge", "kept.tvx", "clean.wav"}, 1, "kept.tvx exists and is kept; --replace replaces it\n"},
+        {{"--merge", "tape.tvx", "missing.wav"}, 1,
+         "Unable to open missing.wav: No such file or directory\n"
+         "missing.wav: not decoded, left out of the merge\n"
+         "Kettrin: no capture could be decoded; tape.tvx not written\n"},
+    };
+    writeFile("kept.tvx", "the user's own");
+    const std::vector<std::string> before = folderEntries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        std::vector<std::string> arguments = {"--batch"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramRun run = kettrin(arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(folderEntries(), before);
+    }
+    EXPECT_EQ(readFile("kept.tvx"), "the user's own");
+
+    // Replaced when asked; a capture that cannot be decoded is left out.
+    const ProgramRun run =
+        kettrin({"--batch", "--replace", "--merge", "kept.tvx", "missing.wav", "clean.wav"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "Unable to open missing.wav: No such file or directory\n"
+                       "missing.wav: not decoded, left out of the merge\n");
+    EXPECT_EQ(readFile("kept.tvx"), twoLoadFile);
+}
+
+TEST_F(MergeRun, JsonLinesALoadAndTheTape)
+{
+    std::vector<TapeLoad> a = cleanTape();
+    a[2].badStopAt = 5;
+    std::vector<TapeLoad> b = cleanTape();
+    b[2].badStopAt = 11;
+    writeTape("a \"1\".wav", a);
+    writeTape("b.wav", b);
+
+    const ProgramRun run =
+        kettrin({"--batch", "--json", "--merge", "tape.tvx", "a \"1\".wav", "b.wav"});
+    EXPECT_EQ(run.status, 2);
+    const std::string a1 = R"("a \\"1\\"\.wav")";
+    const std::string expected =
+        R"(\{"load":1,"source":)" + a1 +
+        R"(,"kind":"intact","byteCount":41,"damaged":false,"line":"Load 1: from a \\"1\\"\.wav"\}
+\{"load":2,"source":)" + a1 +
+        R"(,"kind":"intact","byteCount":300,"damaged":false,"line":"Load 2: from a \\"1\\"\.wav"\}
+\{"load":3,"source":"b\.wav","kind":"damaged","byteCount":11,"damaged":true,"line":"Load 3: damaged in every capture; bad stop bit at [0-9.]+ s in b\.wav"\}
+(\{"load":[456],[^\n]*\}
+){3}\{"merge":"tape\.tvx","status":2,"captures":\[)" +
+        a1 + R"(,"b\.wav"\],"loads":6,"damaged":1,"seconds":[0-9]+\.[0-9]{2}\}
+)";
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(expected))) << run.out;
+}
