@@ -62,6 +62,8 @@ std::string kettrinHelpText()
 {
     return "Usage: Kettrin [--] [RECORDING.wav]\n"
            "       Kettrin --batch [--basic-load-count N] [--replace] RECORDING...\n"
+           "       Kettrin --batch --merge OUT.tvx [--json] [--basic-load-count N] [--replace]\n"
+           "               CAPTURE...\n"
            "       Kettrin --help | --version\n"
            "\n"
            "Opens the dialog that decodes a .wav recording of Tavro tapes into a .tvx\n"
@@ -73,6 +75,10 @@ std::string kettrinHelpText()
            "              damaged loads\n"
            "  --basic-load-count N\n"
            "              with --batch: list the first N loads as BASIC (default 1)\n"
+           "  --merge OUT.tvx\n"
+           "              with --batch: the recordings are captures of one tape; merge\n"
+           "              their loads into the one load file OUT.tvx, a line a load\n"
+           "  --json      with --merge: JSON Lines instead of the text lines\n"
            "  --replace   with --batch: replace an existing load file\n"
            "  --help      print this help and end\n"
            "  --version   print the program's name and version and end\n"
@@ -81,8 +87,9 @@ std::string kettrinHelpText()
            "Exit status: 0 when the dialog closes, 1 for a command line it refuses or a\n"
            "fault that ends the program. With --batch: 0 when every recording was\n"
            "decoded and written with no damaged load, 2 when every one was written but\n"
-           "some loads are damaged, 1 when any was not. The manual page Kettrin(1) has\n"
-           "more.\n";
+           "some loads are damaged, 1 when any was not. With --merge: 0 when the merged\n"
+           "load file has no damaged load, 2 when it has, 1 when it was not written.\n"
+           "The manual page Kettrin(1) has more.\n";
 }
 
 std::string kettrinVersionText()
