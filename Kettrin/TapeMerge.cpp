@@ -96,9 +96,15 @@ void layOut(Load& load, int format, const std::vector<unsigned char>& bytes, int
 
 // How well two copies agree: 0 when they cannot be one load (one holds more
 // bytes than the other's whole load, or both are whole with different
-// counts, or fewer than three in four of the bytes both hold agree). Bytes
-// that agree are evidence that the captures are of one tape; two copies
-// that hold no bytes in common match only by their place.
+// counts, or fewer than half the bytes both hold agree: noise that leaves
+// the framing whole spoils bytes without moving them). A few bytes that
+// agree, or two whole copies with one count and check sum, are evidence
+// that the captures are of one tape; two copies that hold no bytes in
+// common match only by their place.
+// Bytes that agree by chance between loads of different tapes: one in 256
+// for each; four that agree are evidence.
+constexpr std::size_t evidentBytes = 4;
+
 struct Likeness {
     long score = 0;
     bool evidence = false;
@@ -119,9 +125,9 @@ Likeness likeness(const Copy& a, const Copy& b)
     const bool sameEnd = a.whole && b.whole && a.tapeSum == b.tapeSum;
     if (common == 0)
         return {sameEnd ? 3 : 1, sameEnd};
-    if (equal * 4 < common * 3)
+    if (equal * 2 < common)
         return {};
-    return {2 + static_cast<long>(equal) + (sameEnd ? 2 : 0), true};
+    return {2 + static_cast<long>(equal) + (sameEnd ? 2 : 0), sameEnd || equal >= evidentBytes};
 }
 
 long slotLikeness(const Slot& slot, const Copy& copy, bool& evidence)
