@@ -326,7 +326,8 @@ MergedLoad combine(const std::vector<Copy>& copies, int number, int format,
         }
     }
 
-    if (end != nullptr && length == limit && checkSumOf(bytes) == end->tapeSum) {
+    // A damaged load that one capture alone holds stays as its decode left it.
+    if (copies.size() > 1 && end != nullptr && length == limit && checkSumOf(bytes) == end->tapeSum) {
         // Read to its end with the check sum the tape holds: intact. Its
         // header, footer and gap are those of the copy that read the end.
         MergedLoad merged{*end->load, "", captures[end->capture].name, MergedLoad::Kind::combined};
