@@ -26,7 +26,8 @@
 //     as many hold either). The result is intact when it reaches the load's
 //     end and its check sum is the one the tape holds; otherwise it is the
 //     longest run the copies hold, damaged, with the cause and the place of
-//     the copy that holds the most.
+//     the copy that holds the most. A damaged load that one capture alone
+//     holds stays as its decode left it.
 //
 // Bytes are compared in tape order, whatever layout a copy has: a load
 // decoded as the first of its recording has its bytes in two interleaved

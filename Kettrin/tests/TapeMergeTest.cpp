@@ -149,3 +149,20 @@ TEST(TapeMerge, TwoDamagedCopiesThatDisagreeStayDamaged)
     EXPECT_EQ(load.data[5], bytesOf(1, 40)[5]);  // from the copy broken off later
     EXPECT_EQ(load.data[30], wrong[30]);         // only the whole copy holds it
 }
+
+// A load read on to its end past a bad stop bit, whose check sums agree: one
+// copy stays as its decode left it, damaged; two that agree make it whole.
+TEST(TapeMerge, ACopyReadOnPastDamageIsWholeOnlyWithAnother)
+{
+    Load readOn = wholeLoad(1, bytesOf(1, 40));
+    readOn.setDamage(Load::Damage::badStopBit, 3.0);
+    const TapeMerge one = mergeCaptures({{"a.wav", {readOn}}}, plain);
+    ASSERT_EQ(one.loads.size(), 1U);
+    EXPECT_EQ(one.loads[0].line, "Load 1: damaged in every capture; bad stop bit at 3.00 s in a.wav");
+    EXPECT_TRUE(one.loads[0].load.isDamaged());
+
+    const TapeMerge two = mergeCaptures({{"a.wav", {readOn}}, {"b.wav", {readOn}}}, plain);
+    ASSERT_EQ(two.loads.size(), 1U);
+    EXPECT_EQ(two.loads[0].line, "Load 1: bytes 0-39 from a.wav; checksum matches");
+    EXPECT_FALSE(two.loads[0].load.isDamaged());
+}
