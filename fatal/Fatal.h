@@ -13,9 +13,18 @@
 // throw FatalStop, so that the fault unwinds to a frame of the program's own
 // that knows what the fault ends: a command-line run, one Start of a dialog,
 // one fuzz input. The shared code keeps its resources in objects, so that
-// unwinding leaves nothing open. fatalStop removes the notifier before it
-// calls it, so a fault inside the notifier cannot loop: install it again
-// where the next piece of work begins.
+// unwinding leaves nothing open.
+//
+// That is the one clean-up rule after a fault: nothing is undone where the
+// fault is found; every object drops what it holds unfinished as the fault
+// unwinds past it (an output file its hidden temporary file, the load-file
+// writer its open elements), and an earlier file of the output's name stays
+// as it was. A process that ends here without unwinding (no notifier) may
+// leave a hidden temporary file, whose name marks it.
+//
+// fatalStop removes the notifier before it calls it, so a fault inside the
+// notifier cannot loop: install it again where the next piece of work
+// begins.
 //
 // This is its own small library, so that every layer can stop with one line
 // without linking the tape and load-file code.
