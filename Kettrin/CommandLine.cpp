@@ -87,5 +87,5 @@ std::string kettrinHelpText()
 
 std::string kettrinVersionText()
 {
-    return "Kettrin " + programVersion() + " (Tavro tape toolkit " TAVRO_VERSION ")\n";
+    return "Kettrin (Tavro tape toolkit) " + programVersion() + "\n";
 }

@@ -68,8 +68,6 @@ TEST(KettrinCommandLine, HelpAndVersionTexts)
     for (const char* option : {"--help", "--version", "--  "})
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
     EXPECT_TRUE(help.ends_with("\n"));
-    // The program's version is the one its version texts and Qt know.
-    const std::string version = kettrinVersionText();
-    EXPECT_TRUE(version.starts_with("Kettrin 1.0.0.1 (Tavro tape toolkit ")) << version;
-    EXPECT_TRUE(version.ends_with(")\n")) << version;
+    // One version, the project's: the one the version texts and Qt know.
+    EXPECT_EQ(kettrinVersionText(), "Kettrin (Tavro tape toolkit) " TAVRO_VERSION "\n");
 }
