@@ -90,9 +90,11 @@ TEST_F(BatchRun, DecodesEveryRecordingWithTheStatusOfTheWorst)
          1,
          resultLine("clean\\.wav", 2, 0) + damagedLines,
          "Unable to open missing.wav: No such file or directory\n"
+         "missing.wav: no load file written\n"
          "Unexpected end of .wav file, unable to synchronize!\n"
          "silent.wav: no load file written\n"
-         "Unable to write self.tvx: it is the recording itself\n"},
+         "Unable to write self.tvx: it is the recording itself\n"
+         "self.tvx: no load file written\n"},
     };
     SyntheticWave::write("silent.wav", std::vector<unsigned char>(22050, SyntheticWave::middle));
     writeTwoLoadRecording("self.tvx");
@@ -125,7 +127,8 @@ TEST_F(BatchRun, AnExistingLoadFileIsReplacedOnlyWithReplace)
     ProgramRun run = kettrin({"--batch", "clean.wav"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "clean.tvx exists and is kept; --replace replaces it\n");
+    EXPECT_EQ(run.err, "clean.tvx exists and is kept; --replace replaces it\n"
+                       "clean.wav: no load file written\n");
     EXPECT_EQ(readFile("clean.tvx"), "the user's own");
 
     run = kettrin({"--replace", "--batch", "clean.wav"});
@@ -154,7 +157,7 @@ TEST_F(BatchRun, BasicLoadCountAsInTheDialog)
 TEST_F(BatchRun, WrongUseReadsAndWritesNothing)
 {
     const std::string usage =
-        "; usage: Kettrin --batch [--basic-load-count N] [--replace] RECORDING...\n";
+        "; usage: Kettrin --batch [--json] [--basic-load-count N] [--replace] RECORDING...\n";
     struct Case {
         std::vector<std::string> arguments;
         std::string line;

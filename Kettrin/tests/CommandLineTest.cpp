@@ -43,7 +43,7 @@ TEST(KettrinCommandLine, ActionsAndTheRecordingName)
         {{"--batch", "a.wav", "b.wav"}, Action::RunBatch, "", ""},
         {{"a.wav", "--batch"}, Action::RunBatch, "", ""},
         {{"--batch"}, Action::Refuse, "",
-         "Kettrin: no recording named; usage: Kettrin --batch [--basic-load-count N] [--replace] RECORDING...\n"},
+         "Kettrin: no recording named; usage: Kettrin --batch [--json] [--basic-load-count N] [--replace] RECORDING...\n"},
         {{"--", "--batch"}, Action::OpenDialog, "--batch", ""},
         {{"--help=all"}, Action::Refuse, "", "Invalid option --help=all\n"},
         {{"a.wav", "b.wav"}, Action::Refuse, "", "Unexpected argument b.wav: the dialog opens one recording\n"},
@@ -64,7 +64,7 @@ TEST(KettrinCommandLine, ActionsAndTheRecordingName)
 TEST(KettrinCommandLine, HelpAndVersionTexts)
 {
     const std::string help = kettrinHelpText();
-    EXPECT_TRUE(help.starts_with("Usage: Kettrin [--] [RECORDING.wav]\n")) << help;
+    EXPECT_TRUE(help.starts_with("Usage: Kettrin [QT-OPTION...] [--] [RECORDING.wav]\n")) << help;
     for (const char* option : {"--help", "--version", "--  "})
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
     EXPECT_TRUE(help.ends_with("\n"));
