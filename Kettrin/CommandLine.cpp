@@ -148,12 +148,18 @@ bool dialogFindsDisplay(const KettrinCommand& command, const DisplayEnvironment&
     if (!environment.display.empty() || !environment.waylandDisplay.empty())
         return true;
     std::string platforms = environment.qtPlatform;
+    bool xServerNamed = false;
     const std::vector<std::string>& qt = command.qtArguments;
-    for (std::size_t i = 0; i + 1 < qt.size(); ++i)
+    for (std::size_t i = 0; i + 1 < qt.size(); ++i) {
         if (qt[i] == "-platform" || qt[i] == "--platform")
             platforms = qt[i + 1];  // the last one counts, as in Qt
-    // Each platform of the list, less its ":options"; xcb needs an X server
-    // and the wayland ones a compositor, which are not there.
+        xServerNamed = xServerNamed || qt[i] == "-display" || qt[i] == "--display";
+    }
+    if (platforms.empty())
+        platforms = "xcb";  // Qt's own choice here
+    // Each platform of the list, less its ":options"; xcb needs an X server,
+    // which only -display names now, and the wayland ones a compositor,
+    // which is not there.
     std::size_t begin = 0;
     while (begin <= platforms.size()) {
         std::size_t end = platforms.find(';', begin);
@@ -161,7 +167,7 @@ bool dialogFindsDisplay(const KettrinCommand& command, const DisplayEnvironment&
             end = platforms.size();
         const std::string entry = platforms.substr(begin, end - begin);
         const std::string name = entry.substr(0, entry.find(':'));
-        if (!name.empty() && name != "xcb" && name.rfind("wayland", 0) != 0)
+        if (name == "xcb" ? xServerNamed : !name.empty() && name.rfind("wayland", 0) != 0)
             return true;
         begin = end + 1;
     }

@@ -43,9 +43,10 @@ struct DisplayEnvironment {
 };
 DisplayEnvironment displayEnvironment();
 
-// Whether the dialog has somewhere to show: an X server or a Wayland
-// compositor named, or a platform (the -platform option, else
-// QT_QPA_PLATFORM) that needs neither, such as offscreen, vnc or linuxfb.
+// Whether the dialog has somewhere to show: an X server (DISPLAY, or the
+// -display option for Qt's X platform) or a Wayland compositor named, or a
+// platform (the -platform option, else QT_QPA_PLATFORM) that needs neither,
+// such as offscreen, vnc or linuxfb.
 // Without, Qt would end the program with an abort of its own.
 bool dialogFindsDisplay(const KettrinCommand& command, const DisplayEnvironment& environment);
 

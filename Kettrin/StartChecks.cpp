@@ -35,16 +35,19 @@ bool sameFile(const char* first, const char* second)
 
 }  // namespace
 
-StartCheck checkStart(const std::string& recordingName, const std::string& loadFileName,
-                      std::string& refusal)
+std::string recordingRefusal(const std::string& recordingName)
+{
+    if (recordingName.empty())
+        return "No recording named\n";
+    if (const int fault = recordingFault(recordingName.c_str()))
+        return refusalLine("Unable to open ", recordingName, fault);
+    return "";
+}
+
+StartCheck checkLoadFile(const std::string& recordingName, const std::string& loadFileName,
+                         std::string& refusal)
 {
     refusal.clear();
-    if (recordingName.empty())
-        refusal = "No recording named\n";
-    else if (const int fault = recordingFault(recordingName.c_str()))
-        refusal = refusalLine("Unable to open ", recordingName, fault);
-    if (!refusal.empty())
-        return StartCheck::refused;
     if (loadFileName.empty())
         return StartCheck::goOn;
     if (sameFile(recordingName.c_str(), loadFileName.c_str())) {

@@ -25,14 +25,18 @@
 
 #include <string>
 
+// Step 1: the line that refuses the recording, empty when it may be read.
+std::string recordingRefusal(const std::string& recordingName);
+
 enum class StartCheck {
     goOn,     // the run may go on
-    refused,  // a name cannot work: the refusal holds the line
+    refused,  // the load file cannot be written: the refusal holds the line
     kept,     // the load file exists and the user keeps it
 };
 
-// The load file's name is the writer's (MarbekFile::loadFileName); an empty
-// one, for a base that the writer refuses once the recording is decoded,
-// skips the checks of the load file. The question goes through askYesNo.
-StartCheck checkStart(const std::string& recordingName, const std::string& loadFileName,
-                      std::string& refusal);
+// Steps 2 to 4. The load file's name is the writer's
+// (MarbekFile::loadFileName); an empty one, for a base that the writer
+// refuses once the recording is decoded, skips them. The question goes
+// through askYesNo.
+StartCheck checkLoadFile(const std::string& recordingName, const std::string& loadFileName,
+                         std::string& refusal);

@@ -21,10 +21,12 @@ StartOutcome runStart(MarbekFile& loadFile, const std::string& recordingName, in
     } catch (const Error::badOutputFileName&) {
         outcome.line = invalidOutputNameLine;
     }
+    if (outcome.line.empty())
+        outcome.line = recordingRefusal(recordingName);
     if (outcome.line.empty() && steps.callersRefusal && !outcome.loadFileName.empty())
         outcome.line = steps.callersRefusal(outcome.loadFileName);
     if (outcome.line.empty() &&
-        checkStart(recordingName, outcome.loadFileName, outcome.line) == StartCheck::kept) {
+        checkLoadFile(recordingName, outcome.loadFileName, outcome.line) == StartCheck::kept) {
         outcome.end = StartOutcome::End::kept;
         return outcome;
     }

@@ -6,11 +6,11 @@
 //   settings      the load-file object set up for a markup load file
 //   names         base name, output base, load file; too long or nothing
 //                 but an extension: refused
+//   recording     named, and readable (StartChecks.h)
 //   caller        the caller's own refusal, if any (the batch mode's load
 //                 file written twice in one run)
-//   checks        the recording readable, the load file writable and not
-//                 the recording itself, an existing one replaced only on
-//                 Yes (StartChecks.h)
+//   load file     writable and not the recording itself, an existing one
+//                 replaced only on Yes (StartChecks.h)
 //   decode+write  the recording into loads and the loads into the load
 //                 file; a fault ends the Start, not the program
 //
