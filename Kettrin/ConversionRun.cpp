@@ -38,7 +38,6 @@
 #include "Kettrin/KettrinDlg.h"
 #include "Kettrin/StartSequence.h"
 #include "Kettrin/StatusBinding.h"
-#include "Kettrin/UserMessage.h"
 #include "fatal/Fatal.h"
 #include "loadfile/Error.h"
 

@@ -380,10 +380,13 @@ TEST_F(BatchRun, JsonLinesInPlaceOfTheTextLines)
     EXPECT_GT(third["damagePlace"].toDouble(), 0.0);
 }
 
+// The program's dialog form, run as the batch mode is, with no display.
+using KettrinProgram = BatchRun;
+
 // The dialog with nowhere to show: one line and status 1 before Qt starts,
 // not Qt's abort. A platform that draws without a display is Qt's to start,
 // and Qt's own options reach it: a platform it does not have is its fault.
-TEST_F(BatchRun, TheDialogWithoutADisplay)
+TEST_F(KettrinProgram, TheDialogWithoutADisplay)
 {
     ProgramRun run = kettrin({"clean.wav"});
     EXPECT_EQ(run.status, 1);
