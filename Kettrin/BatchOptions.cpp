@@ -5,7 +5,7 @@
 
 namespace {
 
-const char usage[] = "usage: Kettrin --batch [--basic-load-count N] [--replace] RECORDING...";
+const char usage[] = "usage: Kettrin --batch [--json] [--basic-load-count N] [--replace] RECORDING...";
 const char countOption[] = "--basic-load-count";
 
 bool wrong(std::string& wrongUse, const std::string& what)
@@ -59,6 +59,8 @@ bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
             // the mode itself
         } else if (word == "--replace") {
             options.replace = true;
+        } else if (word == "--json") {
+            options.json = true;
         } else if (word == countOption || word.rfind(std::string(countOption) + "=", 0) == 0) {
             std::string value;
             if (word == countOption) {

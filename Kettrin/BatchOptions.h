@@ -2,7 +2,7 @@
 
 // The command line of the batch mode:
 //
-//   Kettrin --batch [--basic-load-count N] [--replace] RECORDING...
+//   Kettrin --batch [--json] [--basic-load-count N] [--replace] RECORDING...
 //
 // Options may stand anywhere among the recordings, in either form
 // "--basic-load-count N" or "--basic-load-count=N"; "--" ends them, so that
@@ -14,6 +14,7 @@
 struct BatchOptions {
     int basicLoadCount = 1;  // as the dialog starts
     bool replace = false;
+    bool json = false;  // one JSON object a recording (JsonReport.h) in place of the text lines
     std::vector<std::string> recordings;
 };
 

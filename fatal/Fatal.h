@@ -35,6 +35,13 @@ using FatalNotifier = void (*)(const std::string& line);
 // that a piece of work can put back what was there before it.
 FatalNotifier setFatalNotifier(FatalNotifier notifier);
 
+// Called before the line is written, with nothing: a program that keeps a
+// line of its own on a terminal (a progress line that rewrites itself) wipes
+// it here, so that the fault's line starts a line of its own. Installs the
+// prelude (null for none) and returns the one it replaces.
+using FatalPrelude = void (*)();
+FatalPrelude setFatalPrelude(FatalPrelude prelude);
+
 // The line for a file the system refused: WHAT, the name as the user wrote
 // it, and the system's reason ("Unable to open missing.tvx: No such file or
 // directory"); without a reason (0) the line ends after the name.
