@@ -2,7 +2,7 @@
 
 // The command line of the batch mode:
 //
-//   Kettrin --batch [--basic-load-count N] [--replace] RECORDING...
+//   Kettrin --batch [--json] [--basic-load-count N] [--replace] RECORDING...
 //   Kettrin --batch --merge OUT.tvx [--json] [--basic-load-count N] [--replace] CAPTURE...
 //
 // Options may stand anywhere among the recordings, in either form
@@ -17,8 +17,8 @@
 struct BatchOptions {
     int basicLoadCount = 1;  // as the dialog starts
     bool replace = false;
+    bool json = false;  // JSON Lines (JsonReport.h, MergeRun.h) in place of the text lines
     std::string mergeName;  // --merge: the load file of the merged captures
-    bool json = false;      // --json: JSON Lines in place of the text lines
     std::vector<std::string> recordings;
 };
 

@@ -1,19 +1,21 @@
 #include "Kettrin/BatchRun.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "Kettrin/ConversionRun.h"
 #include "Kettrin/DamagedLoads.h"
+#include "Kettrin/JsonReport.h"
 #include "Kettrin/MergeRun.h"
-#include "Kettrin/StartChecks.h"
+#include "Kettrin/StartSequence.h"
 #include "Kettrin/StatusBinding.h"
 #include "Kettrin/UserMessage.h"
-#include "loadfile/Error.h"
+#include "fatal/Fatal.h"
 #include "loadfile/MarbekFile.h"
 
 namespace {
@@ -24,19 +26,14 @@ using Clock = std::chrono::steady_clock;
 // has answered already. Their other lines are on the standard error stream
 // already, and no box shows them.
 bool replaceExisting = false;
-bool askedToReplace = false;
-bool answerFromTheCommandLine(const std::string&)
-{
-    askedToReplace = true;
-    return replaceExisting;
-}
+bool answerFromTheCommandLine(const std::string&) { return replaceExisting; }
 void noBox(const std::string&) {}
 
 // The progress line on a terminal: rewritten a few times a second, and
-// wiped before the result line.
+// wiped before any other line, a fault's line on the standard error stream
+// included.
 struct ProgressLine {
     std::string name;
-    Clock::time_point started;
     Clock::time_point lastShown;
     bool shown = false;
 };
@@ -54,11 +51,71 @@ void showProgress(double position, double duration)
     progressLine.shown = true;
 }
 
+}  // namespace
+
+void followProgress(const std::string& recording)
+{
+    progressLine.name = recording;
+    StatusBinding::lastProgressPosition = -1.0;
+}
+
 void wipeProgress()
 {
-    if (progressLine.shown)
+    if (progressLine.shown) {
         std::fputs("\r\033[K", stdout);
+        std::fflush(stdout);
+    }
     progressLine.shown = false;
+}
+
+namespace {
+
+// The load files this run has written, by the file itself (device and
+// inode), so that a later recording whose load file is one of them, by the
+// same name or another, is refused rather than replacing it.
+class WrittenLoadFiles {
+public:
+    void add(const std::string& loadFile, const std::string& recording)
+    {
+        struct stat status;
+        if (stat(loadFile.c_str(), &status) == 0)
+            files.push_back({status.st_dev, status.st_ino, recording});
+    }
+    // The recording that wrote the file of this name in this run, or null.
+    const std::string* writerOf(const std::string& loadFile) const
+    {
+        struct stat status;
+        if (stat(loadFile.c_str(), &status) != 0)
+            return nullptr;
+        for (const Written& file : files)
+            if (file.device == status.st_dev && file.inode == status.st_ino)
+                return &file.recording;
+        return nullptr;
+    }
+
+private:
+    struct Written {
+        dev_t device;
+        ino_t inode;
+        std::string recording;
+    };
+    std::vector<Written> files;
+};
+
+// What became of one recording.
+struct RecordingResult {
+    int status = BatchStatus::notWritten;
+    std::string loadFile;  // empty when none was written
+    std::string reason;    // why not, one line with its line end; empty when written
+    double seconds = 0.0;
+};
+
+int damagedLoads(MarbekFile& loadFile)
+{
+    int damaged = 0;
+    for (int i = 0; i < loadFile.getLoadCount(); ++i)
+        damaged += loadFile.getLoad(i)->isDamaged() ? 1 : 0;
+    return damaged;
 }
 
 std::string plural(int count, const char* one, const char* many)
@@ -66,89 +123,114 @@ std::string plural(int count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// One recording to its load file: its status, and its lines printed.
-int convertOne(const std::string& recordingName, const BatchOptions& options)
+// The text lines of a written recording, in one piece.
+std::string resultLines(const std::string& recording, MarbekFile& loadFile, double seconds)
+{
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    return recording + ": " + plural(loadFile.getLoadCount(), "load", "loads") + ", " +
+           std::to_string(damagedLoads(loadFile)) + " damaged, " + time + "\n" +
+           damageLines(loadFile);
+}
+
+const char* statusName(int status)
+{
+    if (status == BatchStatus::allWell)
+        return "written";
+    return status == BatchStatus::damaged ? "damaged" : "failed";
+}
+
+// One recording to its load file by the Start sequence: its result, and its
+// lines printed.
+RecordingResult convertOne(const std::string& recording, const BatchOptions& options,
+                           WrittenLoadFiles& written)
 {
     const auto loadFile = std::make_unique<MarbekFile>();
-    setUpRun(*loadFile, options.basicLoadCount);
-    char baseName[MarbekFile::textSize];
-    char outputBase[MarbekFile::textSize];
-    std::string loadFileName;
-    try {
-        if (!deriveRunNames(*loadFile, recordingName.c_str(), baseName, outputBase, loadFileName))
-            return BatchStatus::notWritten;
-    } catch (const Error::badOutputFileName&) {
-        std::fputs(invalidOutputNameLine, stderr);
-        return BatchStatus::notWritten;
-    }
-    askedToReplace = false;
-    if (!startMayGoOn(recordingName, loadFileName)) {
-        if (askedToReplace)
-            std::fprintf(stderr, "%s exists and is kept; --replace replaces it\n",
-                         loadFileName.c_str());
-        return BatchStatus::notWritten;
-    }
+    RecordingResult result;
+    bool writtenTwice = false;
+    StartSteps steps;
+    steps.callersRefusal = [&](const std::string& loadFileName) {
+        const std::string* writer = written.writerOf(loadFileName);
+        if (writer == nullptr)
+            return std::string();
+        writtenTwice = true;
+        result.reason = loadFileName + " is written from " + *writer + " in this run\n";
+        return recording + ": " + loadFileName + " is written from " + *writer +
+               " in this run; no load file written\n";
+    };
+    steps.beforeDecoding = [&recording] { followProgress(recording); };
+    steps.afterDecoding = wipeProgress;
+    const StartOutcome outcome = runStart(*loadFile, recording, options.basicLoadCount, steps);
 
-    progressLine.name = recordingName;
-    progressLine.started = Clock::now();
-    StatusBinding::lastProgressPosition = -1.0;
-    bool nameRefused = false;
-    const std::string fault = faultEndingTheStart([&] {
-        try {
-            convertRecording(*loadFile, recordingName.c_str(), outputBase);
-        } catch (const Error::badOutputFileName&) {
-            nameRefused = true;  // by the writer, once the recording is decoded
+    result.seconds = outcome.seconds;
+    if (outcome.end == StartOutcome::End::written) {
+        written.add(outcome.loadFileName, recording);
+        result.loadFile = outcome.loadFileName;
+        result.status =
+            damagedLoads(*loadFile) == 0 ? BatchStatus::allWell : BatchStatus::damaged;
+    } else {
+        if (outcome.end == StartOutcome::End::kept) {
+            result.reason = outcome.loadFileName + " exists and is kept; --replace replaces it\n";
+            std::fputs(result.reason.c_str(), stderr);
+        } else if (!writtenTwice) {
+            result.reason = outcome.line;
         }
-    });
-    const std::chrono::duration<double> taken = Clock::now() - progressLine.started;
-    wipeProgress();
-    if (!fault.empty() || nameRefused) {
-        if (nameRefused)
-            std::fputs(invalidOutputNameLine, stderr);
-        std::fprintf(stderr, "%s: no load file written\n", recordingName.c_str());
-        return BatchStatus::notWritten;
+        if (!writtenTwice)
+            std::fprintf(stderr, "%s: no load file written\n", recording.c_str());
+        std::fflush(stderr);
     }
 
-    int damaged = 0;
-    for (int i = 0; i < loadFile->getLoadCount(); ++i)
-        damaged += loadFile->getLoad(i)->isDamaged() ? 1 : 0;
-    char time[32];
-    std::snprintf(time, sizeof time, "%.2f s", taken.count());
     // One write for the recording's lines, so that runs side by side on one
     // output do not mix them.
-    const std::string lines = recordingName + ": " +
-                              plural(loadFile->getLoadCount(), "load", "loads") + ", " +
-                              std::to_string(damaged) + " damaged, " + time + "\n" +
-                              damageLines(*loadFile);
+    std::string lines;
+    if (options.json) {
+        RecordingReport report;
+        report.recording = recording;
+        report.status = statusName(result.status);
+        report.loadFile = result.loadFile;
+        report.seconds = result.seconds;
+        report.reason = result.reason;
+        lines = recordingLine(report, result.loadFile.empty() ? nullptr : loadFile.get());
+    } else if (!result.loadFile.empty()) {
+        lines = resultLines(recording, *loadFile, result.seconds);
+    }
     std::fputs(lines.c_str(), stdout);
     std::fflush(stdout);
-    return damaged == 0 ? BatchStatus::allWell : BatchStatus::damaged;
+    return result;
+}
+
+// Each recording to its load file in turn; the run's status.
+int convertAll(const BatchOptions& options)
+{
+    WrittenLoadFiles written;
+    bool anyNotWritten = false;
+    bool anyDamaged = false;
+    for (const std::string& recording : options.recordings) {
+        const int status = convertOne(recording, options, written).status;
+        anyNotWritten = anyNotWritten || status == BatchStatus::notWritten;
+        anyDamaged = anyDamaged || status == BatchStatus::damaged;
+    }
+    if (anyNotWritten)
+        return BatchStatus::notWritten;
+    return anyDamaged ? BatchStatus::damaged : BatchStatus::allWell;
 }
 
 }  // namespace
 
 int runBatch(const BatchOptions& options)
 {
-    if (!options.mergeName.empty())
-        return runMerge(options);
     replaceExisting = options.replace;
     const MessageBoxFunction box = setMessageBoxFunction(noBox);
     const QuestionFunction question = setQuestionFunction(answerFromTheCommandLine);
     const StatusBinding::ProgressListener listener = StatusBinding::progressListener;
     StatusBinding::progressListener = isatty(STDOUT_FILENO) ? showProgress : nullptr;
+    const FatalPrelude prelude = setFatalPrelude(wipeProgress);
 
-    bool anyNotWritten = false;
-    bool anyDamaged = false;
-    for (const std::string& recording : options.recordings) {
-        const int status = convertOne(recording, options);
-        anyNotWritten = anyNotWritten || status == BatchStatus::notWritten;
-        anyDamaged = anyDamaged || status == BatchStatus::damaged;
-    }
+    const int status = options.mergeName.empty() ? convertAll(options) : runMerge(options);
 
+    setFatalPrelude(prelude);
     StatusBinding::progressListener = listener;
     setQuestionFunction(question);
     setMessageBoxFunction(box);
-    if (anyNotWritten)
-        return BatchStatus::notWritten;
-    return anyDamaged ? BatchStatus::damaged : BatchStatus::allWell;
+    return status;
 }

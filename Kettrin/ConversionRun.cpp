@@ -23,8 +23,9 @@
 // no tree, and the dialog open for another Start. After the load file is
 // written, loads damaged on the tape are reported (DamagedLoads.h).
 //
-// The steps that do not touch the dialog (ConversionRun.h) are the batch
-// mode's too, so a recording gives the same load file either way.
+// The sequence itself, and the steps that do not touch the dialog
+// (StartSequence.h, ConversionRun.h), are the batch mode's too, so a
+// recording gives the same load file either way.
 
 #include <climits>
 #include <cstdio>
@@ -35,9 +36,8 @@
 #include "Kettrin/ConversionRun.h"
 #include "Kettrin/DamagedLoads.h"
 #include "Kettrin/KettrinDlg.h"
-#include "Kettrin/StartChecks.h"
+#include "Kettrin/StartSequence.h"
 #include "Kettrin/StatusBinding.h"
-#include "Kettrin/UserMessage.h"
 #include "fatal/Fatal.h"
 #include "loadfile/Error.h"
 
@@ -98,42 +98,15 @@ void KettrinDlg::OnStart()
     fileNameEdit.GetWindowText(recordingName);
     CString countText;
     basicLoadCountCombo.GetWindowText(countText);
-    setUpRun(loadFile, basicLoadCountOf(countText));
-
-    char baseName[MarbekFile::textSize];
-    char outputBase[MarbekFile::textSize];
-    std::string loadFileName;
-    try {
-        if (!deriveRunNames(loadFile, recordingName, baseName, outputBase, loadFileName))
-            return;
-    } catch (const Error::badOutputFileName&) {
-        reportToUser(invalidOutputNameLine);
-        return;
-    }
-    if (!startMayGoOn(recordingName.str(), loadFileName))
-        return;
-
-    clearForRun();
-    bool nameRefused = false;
-    const std::string fault = faultEndingTheStart([&] {
-        try {
-            convertRecording(loadFile, recordingName, outputBase);
-        } catch (const Error::badOutputFileName&) {
-            nameRefused = true;  // by the writer, once the recording is decoded
-        }
-    });
-    loadFile.close();
-    if (!fault.empty()) {
-        // The shared code has cleaned up after itself as the fault unwound:
-        // the same object serves the next Start.
-        showMessageLine(fault);
-    } else {
-        if (nameRefused) {
-            reportToUser(invalidOutputNameLine);
-        } else {
-            fillTree(baseName);
-            reportDamagedLoads(loadFile);
-        }
+    StartSteps steps;
+    steps.beforeDecoding = [this] { clearForRun(); };
+    const StartOutcome outcome =
+        runStart(loadFile, recordingName.str(), basicLoadCountOf(countText), steps);
+    if (outcome.end == StartOutcome::End::refused || outcome.end == StartOutcome::End::kept)
+        return;  // the dialog as it was
+    if (outcome.end == StartOutcome::End::written) {
+        fillTree(outcome.baseName.c_str());
+        reportDamagedLoads(loadFile);
     }
     // The last values and lines, which the hooks may not have painted yet.
     StatusBinding::showPendingFields();
@@ -156,13 +129,11 @@ void setUpRun(MarbekFile& loadFile, int basicLoadCount)
 // base that the writer's cuts leave empty (".bin" of ".bin.tvx.wav") has no
 // load file's name: its recording is decoded and then refused by the
 // writer, as it always has been.
-bool deriveRunNames(MarbekFile& loadFile, const char* recordingName, char* baseName,
-                    char* outputBase, std::string& loadFileName)
+std::string deriveRunNames(MarbekFile& loadFile, const char* recordingName, char* baseName,
+                           char* outputBase, std::string& loadFileName)
 {
-    if (std::strlen(recordingName) > longestName) {
-        reportToUser("Recording name longer than 255 characters\n");
-        return false;
-    }
+    if (std::strlen(recordingName) > longestName)
+        return "Recording name longer than 255 characters\n";
     std::strcpy(baseName, recordingName);
     stripExtension(baseName, ".wav");
     std::strcpy(outputBase, baseName);
@@ -173,11 +144,9 @@ bool deriveRunNames(MarbekFile& loadFile, const char* recordingName, char* baseN
     } catch (const Error::badOutputFileName&) {
         loadFileName.clear();
     }
-    if (loadFileName.size() > longestName) {
-        reportToUser("Load file name longer than 255 characters\n");
-        return false;
-    }
-    return true;
+    if (loadFileName.size() > longestName)
+        return "Load file name longer than 255 characters\n";
+    return "";
 }
 
 // Nothing of the last run stays in view once a Start goes on: the tree, the

@@ -1,8 +1,9 @@
 #pragma once
 
-// The steps of one conversion run that need no dialog: the Start button
-// (ConversionRun.cpp) and the batch mode (BatchRun.h) take a recording to
-// its load file through these, so both give the same file.
+// The steps of one conversion run that need no dialog. The Start sequence
+// (StartSequence.h), which the Start button and the batch mode both run,
+// takes a recording to its load file through these, so both give the same
+// file.
 
 #include <functional>
 #include <string>
@@ -14,10 +15,10 @@ class MarbekFile;
 void setUpRun(MarbekFile& loadFile, int basicLoadCount);
 
 // The base name, the output base (buffers of MarbekFile::textSize) and the
-// load file's name of the recording name, or false after telling the user
-// why there are none (reportToUser). Throws Error::badOutputFileName for a
-// name that is nothing but an extension.
-bool deriveRunNames(MarbekFile& loadFile, const char* recordingName, char* baseName,
+// load file's name of the recording name; or the line that tells the user
+// why there are none, empty when there are. Throws Error::badOutputFileName
+// for a name that is nothing but an extension.
+std::string deriveRunNames(MarbekFile& loadFile, const char* recordingName, char* baseName,
                     char* outputBase, std::string& loadFileName);
 
 // The line for a name that the writer refuses (Error::badOutputFileName).

@@ -33,9 +33,6 @@ KettrinDlg::KettrinDlg(CWnd* parent) : CDialog(mainDialogResource(), parent), ba
 {
     if (const CWinApp* application = AfxGetApp())
         icon = application->LoadIcon(IDR_MAINFRAME);
-    // The desktop program's reader takes an end marker's first byte from
-    // the load file.
-    loadFile.setReadEndByte(true);
 }
 
 KettrinDlg::~KettrinDlg()

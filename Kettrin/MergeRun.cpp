@@ -10,20 +10,16 @@
 
 #include "Kettrin/BatchRun.h"
 #include "Kettrin/ConversionRun.h"
+#include "Kettrin/JsonReport.h"
 #include "Kettrin/StartChecks.h"
 #include "Kettrin/TapeMerge.h"
 #include "Kettrin/UserMessage.h"
-#include "fatal/Fatal.h"
 #include "loadfile/Error.h"
 #include "loadfile/MarbekFile.h"
-#include "loadfile/OutputFile.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The lines are on the standard error stream already; no box shows them.
-void noBox(const std::string&) {}
 
 // Writes the line, its line end added when it has none.
 int refuse(const std::string& line)
@@ -53,11 +49,17 @@ int refusedOutput(MarbekFile& out, const BatchOptions& options)
     for (const std::string& capture : options.recordings)
         if (capture == name || sameFile(capture.c_str(), name.c_str()))
             return refuse("Unable to write " + name + ": it is one of the captures");
-    bool exists = false;
-    if (const int fault = OutputFile::creationFault(name, exists))
-        return refuse(refusalLine("Unable to write ", name, fault));
-    if (exists && !options.replace)
+    // The rest as a Start checks its load file; no capture is the load file
+    // by now, and the batch mode answers the question from --replace.
+    std::string refusal;
+    switch (checkLoadFile(options.recordings.front(), name, refusal)) {
+    case StartCheck::goOn:
+        break;
+    case StartCheck::refused:
+        return refuse(refusal);
+    case StartCheck::kept:
         return refuse(name + " exists and is kept; --replace replaces it");
+    }
     return BatchStatus::allWell;
 }
 
@@ -65,11 +67,15 @@ int refusedOutput(MarbekFile& out, const BatchOptions& options)
 // reason on the standard error stream).
 bool decodeCapture(const std::string& name, int basicLoadCount, Capture& capture)
 {
-    if (!startMayGoOn(name, ""))
+    if (const std::string refusal = recordingRefusal(name); !refusal.empty()) {
+        reportToUser(refusal);
         return false;
+    }
     const auto file = std::make_unique<MarbekFile>();
     setUpRun(*file, basicLoadCount);
+    followProgress(name);
     const std::string fault = faultEndingTheStart([&] { file->decode(name.c_str()); });
+    wipeProgress();
     if (!fault.empty())
         return false;
     capture.name = name;
@@ -79,25 +85,6 @@ bool decodeCapture(const std::string& name, int basicLoadCount, Capture& capture
 }
 
 // --- JSON Lines -------------------------------------------------------------
-
-std::string jsonText(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            quoted += escaped;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
 
 const char* kindName(MergedLoad::Kind kind)
 {
@@ -112,13 +99,13 @@ const char* kindName(MergedLoad::Kind kind)
     return "";
 }
 
+// The load's object as the batch mode writes it, with where it came from.
 std::string jsonLoad(const MergedLoad& merged)
 {
-    return "{\"load\":" + std::to_string(merged.load.getLoadNumber()) +
-           ",\"source\":" + jsonText(merged.source) + ",\"kind\":\"" + kindName(merged.kind) +
-           "\",\"byteCount\":" + std::to_string(merged.load.getByteCount()) +
-           ",\"damaged\":" + (merged.load.isDamaged() ? "true" : "false") +
-           ",\"line\":" + jsonText(merged.line) + "}\n";
+    std::string object = loadObject(merged.load);
+    object.pop_back();  // its closing brace
+    return object + ",\"source\":" + jsonString(merged.source) + ",\"kind\":\"" +
+           kindName(merged.kind) + "\",\"line\":" + jsonString(merged.line) + "}\n";
 }
 
 std::string jsonTape(const std::string& name, const std::vector<Capture>& captures, int loads,
@@ -126,10 +113,10 @@ std::string jsonTape(const std::string& name, const std::vector<Capture>& captur
 {
     std::string names;
     for (const Capture& capture : captures)
-        names += (names.empty() ? "" : ",") + jsonText(capture.name);
+        names += (names.empty() ? "" : ",") + jsonString(capture.name);
     char taken[32];
     std::snprintf(taken, sizeof taken, "%.2f", seconds);
-    return "{\"merge\":" + jsonText(name) + ",\"status\":" + std::to_string(status) +
+    return "{\"merge\":" + jsonString(name) + ",\"status\":" + std::to_string(status) +
            ",\"captures\":[" + names + "],\"loads\":" + std::to_string(loads) +
            ",\"damaged\":" + std::to_string(damaged) + ",\"seconds\":" + taken + "}\n";
 }
@@ -209,8 +196,5 @@ int merge(const BatchOptions& options)
 
 int runMerge(const BatchOptions& options)
 {
-    const MessageBoxFunction box = setMessageBoxFunction(noBox);
-    const int status = merge(options);
-    setMessageBoxFunction(box);
-    return status;
+    return merge(options);
 }

@@ -14,8 +14,16 @@
 //   Load 6: damaged in every capture; bad stop bit at 40.12 s in take1.wav
 //   tape.tvx: 8 loads, 1 damaged, from 2 captures, 1.92 s
 //
-// With --json the same as JSON Lines: an object a load, then one for the
-// tape.
+// With --json the same as JSON Lines: an object a load, the batch mode's
+// (JsonReport.h) with where it came from, then one for the tape:
+//
+//   {"number":3,"format":1,"byteCount":517,...,"tapeEnd":14.112018,
+//    "source":"take2.wav","kind":"intact","line":"Load 3: from take2.wav"}
+//   {"merge":"tape.tvx","status":2,"captures":["take1.wav","take2.wav"],
+//    "loads":8,"damaged":1,"seconds":1.92}
+//
+// kind is "intact" (one copy taken whole), "combined" (damaged copies made
+// whole) or "damaged".
 //
 // OUT.tvx is the load file's name as the writer names it, and none of the
 // captures; an existing one is kept unless --replace is given, and it is
@@ -30,4 +38,6 @@
 
 #include "Kettrin/BatchOptions.h"
 
+// Called by runBatch, which puts the batch mode's answer to the replace
+// question, its progress line and its fault rules in place.
 int runMerge(const BatchOptions& options);

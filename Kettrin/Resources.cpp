@@ -28,12 +28,12 @@ struct VersionText {
 constexpr VersionText versionTexts[] = {
     {"CompanyName", ""},
     {"FileDescription", "Kettrin MFC Application"},
-    {"FileVersion", "1, 0, 0, 1"},
+    {"FileVersion", TAVRO_VERSION},
     {"InternalName", "Kettrin"},
     {"LegalTrademarks", ""},
     {"OriginalFilename", "Kettrin.EXE"},
     {"ProductName", "Kettrin Application"},
-    {"ProductVersion", "1, 0, 0, 1"},
+    {"ProductVersion", TAVRO_VERSION},
 };
 
 }  // namespace
@@ -80,7 +80,7 @@ const DialogTemplate& aboutDialogResource()
         "About Kettrin", "MS Sans Serif", 8, 235, 55,
         {
             {IDC_STATIC, ControlKind::Icon, "128", 11, 17, 20, 20},
-            {IDC_STATIC, ControlKind::Static, "Kettrin Version 1.0", 40, 10, 119, 8, SS_LEFT | SS_NOPREFIX},
+            {IDC_STATIC, ControlKind::Static, "Kettrin Version " TAVRO_VERSION, 40, 10, 119, 8, SS_LEFT | SS_NOPREFIX},
             {IDOK, ControlKind::DefPushButton, "OK", 178, 7, 50, 14, WS_GROUP | WS_TABSTOP},
         },
     };
@@ -110,15 +110,7 @@ CString versionString(const char* key)
     return CString();
 }
 
-std::string programVersion()
-{
-    const CString numbers = versionString("FileVersion");
-    std::string version;
-    for (const char c : numbers.str())
-        if (c != ' ')
-            version += c == ',' ? '.' : c;
-    return version;
-}
+std::string programVersion() { return TAVRO_VERSION; }
 
 void loadResources(CWinApp& application)
 {

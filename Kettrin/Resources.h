@@ -50,7 +50,8 @@ HICON makeApplicationIcon();
 // empty for a key it does not hold.
 CString versionString(const char* key);
 
-// The program's version, the version texts' "1, 0, 0, 1" as "1.0.0.1".
+// The program's version: the project's, which the version texts, the about
+// box and --version show alike.
 std::string programVersion();
 
 // Registers the icon with the application and gives Qt the program's name

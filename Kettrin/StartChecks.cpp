@@ -12,11 +12,6 @@
 
 namespace {
 
-void refuse(const char* what, const std::string& name, int error)
-{
-    reportToUser(refusalLine(what, name, error));
-}
-
 // 0 when the recording can be opened for reading, else the system's reason.
 int recordingFault(const char* name)
 {
@@ -38,28 +33,33 @@ bool sameFile(const char* first, const char* second)
            one.st_ino == other.st_ino;
 }
 
-bool startMayGoOn(const std::string& recordingName, const std::string& loadFileName)
+std::string recordingRefusal(const std::string& recordingName)
 {
-    if (recordingName.empty()) {
-        reportToUser("No recording named\n");
-        return false;
-    }
-    if (const int fault = recordingFault(recordingName.c_str())) {
-        refuse("Unable to open ", recordingName, fault);
-        return false;
-    }
+    if (recordingName.empty())
+        return "No recording named\n";
+    if (const int fault = recordingFault(recordingName.c_str()))
+        return refusalLine("Unable to open ", recordingName, fault);
+    return "";
+}
+
+StartCheck checkLoadFile(const std::string& recordingName, const std::string& loadFileName,
+                         std::string& refusal)
+{
+    refusal.clear();
     if (loadFileName.empty())
-        return true;
+        return StartCheck::goOn;
     if (sameFile(recordingName.c_str(), loadFileName.c_str())) {
-        reportToUser("Unable to write " + loadFileName + ": it is the recording itself\n");
-        return false;
+        refusal = "Unable to write " + loadFileName + ": it is the recording itself\n";
+        return StartCheck::refused;
     }
     bool exists = false;
     // The same check as the writer's own, so that a Start refused there is
     // refused here, before anything is decoded.
     if (const int fault = OutputFile::creationFault(loadFileName, exists)) {
-        refuse("Unable to write ", loadFileName, fault);
-        return false;
+        refusal = refusalLine("Unable to write ", loadFileName, fault);
+        return StartCheck::refused;
     }
-    return !exists || askYesNo(loadFileName + " already exists.\nDo you want to replace it?");
+    if (exists && !askYesNo(loadFileName + " already exists.\nDo you want to replace it?"))
+        return StartCheck::kept;
+    return StartCheck::goOn;
 }

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "fatal/Fatal.h"
 #include "loadfile/Error.h"
 #include "loadfile/MarbekFile.h"
+#include "loadfile/OutputFile.h"
 #include "tape/WavFile.h"
 
 namespace {
@@ -94,7 +96,8 @@ void printHelp()
 
 void printVersion()
 {
-    printOut("Sondrel 2.0beta (Tavro tape toolkit " TAVRO_VERSION ")\n");
+    // The project's version; the banner keeps the program's own texts.
+    printOut("Sondrel (Tavro tape toolkit) " TAVRO_VERSION "\n");
     std::fflush(stdout);
 }
 
@@ -259,6 +262,13 @@ int runSondrel(int argc, char** argv)
         }
     }
 
+    // Options alone (or an empty name) are no conversion: the usage says
+    // what else it takes.
+    if (inputName.empty()) {
+        printUsage(false);
+        return 1;
+    }
+
     // The recording's format too is refused before anything is read or
     // written: the input's screen pictures and an earlier recording of the
     // output's name stay as they were.
@@ -275,9 +285,18 @@ int runSondrel(int argc, char** argv)
     }
 
     try {
-        file.open(inputName.data(), "r", verbosity);
         if (wavFileName.empty())
             wavFileName = derivedWavName(inputName);
+        // The recording's file is checked as the writer will create it
+        // before anything is read: a run that cannot end in a recording
+        // leaves the screen pictures as they were, and says so at once.
+        const std::string recordingName = MarbekFile::wavFileName(wavFileName.c_str());
+        bool exists = false;
+        if (const int fault = OutputFile::creationFault(recordingName, exists)) {
+            printErr(refusalLine("Unable to open ", recordingName, fault).c_str());
+            return 1;
+        }
+        file.open(inputName.data(), "r", verbosity);
         file.writeWav(wavFileName.c_str(), sampleRate, bitsPerSample, channels);
         if (verbosity != 0) {
             std::printf("Successfully created .wav file %s!\n", wavFileName.c_str());

@@ -8,7 +8,8 @@
 //
 // Every option takes a value, either in the same argument (-b16) or as the
 // whole next argument (-b 16). The first argument that does not begin with a
-// minus sign is the input load file; anything after it is ignored.
+// minus sign is the input load file; anything after it is ignored. Without
+// arguments, or without an input name, the usage is printed (status 1).
 
 // Runs the whole conversion and returns the process's exit status, 0 or 1.
 // --help and --version, as the first argument, print their text on the

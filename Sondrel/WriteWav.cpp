@@ -218,10 +218,10 @@ void writeLastPair(TapeEncoder& encoder, const Load& load, const TapeLayout& lay
 
 }  // namespace
 
-void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channelCount)
+std::string MarbekFile::wavFileName(const char* outputName)
 {
-    // Output name: a trailing ".wav" in any case is cut and put back, so
-    // "song", "song.wav" and "song.WAV" all write song.wav.
+    // A trailing ".wav" in any case is cut and put back, so "song",
+    // "song.wav" and "song.WAV" all write song.wav.
     if (std::strlen(outputName) > maxOutputNameLength)
         fatalStop("Output .wav filename is longer than 255 characters\n");
     char stem[textSize];
@@ -229,7 +229,12 @@ void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channe
     stripExtension(stem, ".wav");
     if (std::strlen(stem) + 4 > maxOutputNameLength)
         fatalStop("Output .wav filename is longer than 255 characters\n");
-    const std::string wavName = std::string(stem) + ".wav";
+    return std::string(stem) + ".wav";
+}
+
+void MarbekFile::writeWav(const char* outputName, int rate, int bits, int channelCount)
+{
+    const std::string wavName = wavFileName(outputName);
 
     sampleRate = rate;
     bitsPerSample = bits;

@@ -6,6 +6,7 @@
 
 namespace {
 FatalNotifier fatalNotifier = nullptr;
+FatalPrelude fatalPrelude = nullptr;
 }
 
 FatalNotifier setFatalNotifier(FatalNotifier notifier)
@@ -15,8 +16,17 @@ FatalNotifier setFatalNotifier(FatalNotifier notifier)
     return previous;
 }
 
+FatalPrelude setFatalPrelude(FatalPrelude prelude)
+{
+    const FatalPrelude previous = fatalPrelude;
+    fatalPrelude = prelude;
+    return previous;
+}
+
 void fatalStop(const std::string& line)
 {
+    if (fatalPrelude != nullptr)
+        fatalPrelude();
     std::fflush(stdout);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

@@ -13,9 +13,18 @@
 // throw FatalStop, so that the fault unwinds to a frame of the program's own
 // that knows what the fault ends: a command-line run, one Start of a dialog,
 // one fuzz input. The shared code keeps its resources in objects, so that
-// unwinding leaves nothing open. fatalStop removes the notifier before it
-// calls it, so a fault inside the notifier cannot loop: install it again
-// where the next piece of work begins.
+// unwinding leaves nothing open.
+//
+// That is the one clean-up rule after a fault: nothing is undone where the
+// fault is found; every object drops what it holds unfinished as the fault
+// unwinds past it (an output file its hidden temporary file, the load-file
+// writer its open elements), and an earlier file of the output's name stays
+// as it was. A process that ends here without unwinding (no notifier) may
+// leave a hidden temporary file, whose name marks it.
+//
+// fatalStop removes the notifier before it calls it, so a fault inside the
+// notifier cannot loop: install it again where the next piece of work
+// begins.
 //
 // This is its own small library, so that every layer can stop with one line
 // without linking the tape and load-file code.
@@ -25,6 +34,13 @@ using FatalNotifier = void (*)(const std::string& line);
 // Installs the notifier (null for none) and returns the one it replaces, so
 // that a piece of work can put back what was there before it.
 FatalNotifier setFatalNotifier(FatalNotifier notifier);
+
+// Called before the line is written, with nothing: a program that keeps a
+// line of its own on a terminal (a progress line that rewrites itself) wipes
+// it here, so that the fault's line starts a line of its own. Installs the
+// prelude (null for none) and returns the one it replaces.
+using FatalPrelude = void (*)();
+FatalPrelude setFatalPrelude(FatalPrelude prelude);
 
 // The line for a file the system refused: WHAT, the name as the user wrote
 // it, and the system's reason ("Unable to open missing.tvx: No such file or

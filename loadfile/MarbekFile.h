@@ -95,8 +95,9 @@ public:
     double getGapLengthOverride() const { return gapLengthOverride; }
     void setGapLengthOverride(double seconds) { gapLengthOverride = seconds; }
     // Whether the reader takes the first byte of a BASIC end marker from the
-    // file's endByte attribute (the desktop program) or always writes 0 (the
-    // command-line program, and the default).
+    // file's endByte attribute, as the writer records it, or always writes 0
+    // (the default, as the command-line program reads). The desktop program
+    // writes load files and reads none.
     bool getReadEndByte() const { return readEndByte; }
     void setReadEndByte(bool value) { readEndByte = value; }
 
@@ -185,6 +186,11 @@ public:
 
     // --- tape writer (Sondrel) ---
     void writeWav(const char* outputName, int sampleRate, int bitsPerSample, int channels);
+    // The file writeWav writes for an output name: the name less a trailing
+    // ".wav" in any case, then ".wav". Throws Error::badOutputFileName for a
+    // name that is nothing but the extension; one that would pass 255
+    // characters ends with its line.
+    static std::string wavFileName(const char* outputName);
 
 private:
     friend struct MarbekFileInspector;  // unit tests read fields without accessors

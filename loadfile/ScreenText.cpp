@@ -8,8 +8,10 @@
 // characters, each ended by a line feed.
 //
 // Each picture is written whole or not at all, as every output is
-// (OutputFile): one that cannot be written stops the run with its line, and
-// an earlier picture of that name stays as it was.
+// (OutputFile), and an earlier picture of that name stays as it was when it
+// cannot be. The pictures are a by-product of reading: one that cannot be
+// written (a folder the user may not write, a full disk) is a warning line
+// on the standard error stream, and the reading goes on.
 
 #include <array>
 #include <cmath>
@@ -57,9 +59,17 @@ void MarbekFile::writeScreenText(int loadNumber, double length)
     char fileName[32];
     std::snprintf(fileName, sizeof fileName, "screen_%d.txt", loadNumber);
     OutputFile file;
-    if (!file.open(fileName))
-        fatalStop(refusalLine("Unable to open ", fileName, file.error()));
-    file.out().write(picture.data(), static_cast<std::streamsize>(picture.size()));
-    if (!file.commit())
-        fatalStop(refusalLine("Unable to write ", fileName, file.error()));
+    bool written = file.open(fileName);
+    if (written) {
+        file.out().write(picture.data(), static_cast<std::streamsize>(picture.size()));
+        written = file.commit();
+    }
+    if (!written) {
+        std::string line = refusalLine("Unable to write ", fileName, file.error());
+        line.pop_back();  // its line end comes after the outcome
+        line += "; no picture written\n";
+        // After what the standard output holds, when both go to one place.
+        std::fflush(stdout);
+        std::fputs(line.c_str(), stderr);
+    }
 }

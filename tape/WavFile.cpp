@@ -81,7 +81,9 @@ int WavFile::openInput(const char* name)
 //   "RIFF" size "WAVE" | "fmt " 16 format ... | [other chunks] | "data" size samples | ...
 //
 // The sample format comes from the fmt chunk, the samples are the data
-// chunk's bytes, wherever the other chunks put it. A recording cut short
+// chunk's bytes, wherever the other chunks put them and in either order:
+// the walk ends at the data chunk once the format is known, and goes on
+// past the samples of a data chunk that comes first. A recording cut short
 // claims more than the file holds: its data is the bytes present, so that
 // its duration is that of the samples there are. A file cut inside its
 // header ends in Error::endOfFile.
@@ -90,22 +92,18 @@ void WavFile::readHeader()
     if (!tagAt(0, "RIFF") || !tagAt(8, "WAVE"))
         refuse("not a RIFF/WAVE file");
     bool formatFound = false;
+    bool dataFound = false;
     for (double at = 12;;) {
         if (!(at < fileLength))
             refuse(formatFound ? "no data chunk" : "no fmt chunk");
         unsigned char chunk[8];
         readStored(at, chunk, 8);
-        const bool isFormat = std::memcmp(chunk, "fmt ", 4) == 0;
-        const bool isData = std::memcmp(chunk, "data", 4) == 0;
         const double size = longWordValue(chunk + 4);
-        if (isData) {
-            if (!formatFound)
-                refuse("no fmt chunk");
+        if (std::memcmp(chunk, "data", 4) == 0 && !dataFound) {
+            dataFound = true;
             dataStart = at + 8;
             storedDataLength = std::min(size, fileLength - dataStart);
-            return;
-        }
-        if (isFormat) {
+        } else if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < WaveFormat::plainSize)
                 refuse("a fmt chunk of only " + std::to_string(static_cast<long long>(size)) +
                        " bytes");
@@ -115,8 +113,44 @@ void WavFile::readHeader()
             stored = WaveFormat::parse(body, count);
             formatFound = true;
         }
-        at += 8 + size + std::fmod(size, 2);
+        if (formatFound && dataFound)
+            return;
+        at = nextChunk(at, size);
     }
+}
+
+namespace {
+// How surely four bytes begin a chunk: 2 for the ids the reader looks for,
+// 1 for any other id (printable characters, the first no blank), 0 for
+// bytes that are no id.
+int idRank(const unsigned char* id, int count)
+{
+    if (count < 4)
+        return 0;
+    if (std::memcmp(id, "data", 4) == 0 || std::memcmp(id, "fmt ", 4) == 0)
+        return 2;
+    for (int i = 0; i < 4; ++i)
+        if (id[i] < 0x20 || id[i] > 0x7E)
+            return 0;
+    return id[0] != ' ' ? 1 : 0;
+}
+}  // namespace
+
+// Where the chunk after the one at `at` begins. An odd-sized chunk is
+// followed by a pad byte, which some editors leave out: the next id is then
+// one byte early, where the pad should be. It is taken there only when it
+// is more surely an id than what lies behind the pad, so that a file with
+// its pad bytes is always read as written.
+double WavFile::nextChunk(double at, double size)
+{
+    const double end = at + 8 + size;
+    if (std::fmod(size, 2) == 0)
+        return end;
+    unsigned char bytes[5];
+    const int count = readStoredPart(end, bytes, 5);
+    const int early = idRank(bytes, count);
+    const int padded = count < 5 ? 0 : idRank(bytes + 1, 4);
+    return early > padded ? end : end + 1;
 }
 
 // A letter that differs refuses the file even where the file ends before
@@ -251,15 +285,15 @@ int WavFile::fillBlock(double begin, double end)
         const int got = readStoredPart(dataStart + value * storedWidth, staging.get(),
                                        count * storedWidth) /
                         storedWidth;
-        unsigned char* out = block + filled;
+        unsigned char* words = block + filled;
         if (stored.isFloat() && storedWidth == 4)
-            SampleWords::fromFloat<4>(staging.get(), got, out);
+            SampleWords::fromFloat<4>(staging.get(), got, words);
         else if (stored.isFloat())
-            SampleWords::fromFloat<8>(staging.get(), got, out);
+            SampleWords::fromFloat<8>(staging.get(), got, words);
         else if (storedWidth == 3)
-            SampleWords::fromWide<3>(staging.get(), got, out);
+            SampleWords::fromWide<3>(staging.get(), got, words);
         else
-            SampleWords::fromWide<4>(staging.get(), got, out);
+            SampleWords::fromWide<4>(staging.get(), got, words);
         filled += 2 * got;
         if (got < count)
             break;
@@ -508,14 +542,11 @@ void WavFile::checkWritten()
         writeFault();
 }
 
-// The part written so far goes before the line, so that no partial file is
-// left even where the process ends without unwinding.
+// The part written goes as the fault unwinds, with `out` (fatal/Fatal.h);
+// until then its failed stream keeps closeOutput from putting it in place.
 void WavFile::writeFault()
 {
-    const int reason = out.error();
-    out.discard();
-    mode = 0;
-    fatalStop(refusalLine("Unable to write ", outputName, reason));
+    fatalStop(refusalLine("Unable to write ", outputName, out.error()));
 }
 
 void WavFile::closeOutput()

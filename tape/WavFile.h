@@ -133,6 +133,7 @@ protected:
 private:
     void readHeader();
     bool tagAt(double at, const char* tag);  // the four letters at the offset
+    double nextChunk(double at, double size);  // after the chunk at `at` of `size` bytes
     void readStored(double at, unsigned char* bytes, int count);  // all, or Error::endOfFile
     int readStoredPart(double at, unsigned char* bytes, int count);  // those there are
     void checkSampleFormat();

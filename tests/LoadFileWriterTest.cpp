@@ -23,6 +23,7 @@
 #include "tests/support/MarbekFileInspector.h"
 #include "tests/support/ReadLoadFile.h"
 #include "tests/support/RecordingHooks.h"
+#include "tests/support/RunAsAProgram.h"
 #include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 
@@ -610,13 +611,7 @@ void unwind(const std::string& line) { throw FatalStop{line}; }
 // the process with status 1, as both programs do.
 void writeAsAProgram(MarbekFile& file, char* name)
 {
-    setFatalNotifier(unwind);
-    try {
-        file.writeOutput(name);
-    } catch (const FatalStop&) {
-        std::exit(1);
-    }
-    std::exit(0);
+    runAsAProgram([&] { file.writeOutput(name); });
 }
 }  // namespace
 

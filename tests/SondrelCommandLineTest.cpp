@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,9 +119,8 @@ TEST(SondrelCommandLine, HelpAndVersionAnswerOnTheStandardOutput)
         ProgramRun run = sondrel(arguments);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(run.out.starts_with("Sondrel 2.0beta (Tavro tape toolkit ")) << run.out;
-        EXPECT_TRUE(run.out.ends_with(")\n")) << run.out;
-        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+        // The project's one version.
+        EXPECT_EQ(run.out, "Sondrel (Tavro tape toolkit) " TAVRO_VERSION "\n");
     }
     EXPECT_TRUE(wavFiles().empty());
     EXPECT_FALSE(fs::exists("screen_0.txt"));
@@ -202,7 +202,6 @@ TEST(SondrelCommandLine, Faults)
         {{"-w", "", "in.tvx"}, "", "Missing value for option -w\n"},
         {{"-s", "", "in.tvx"}, "", "Missing value for option -s\n"},
         {{"-s"}, "", "Missing value for option -s\n"},
-        {{"-v", "0"}, "", "Unable to open : " + reason(ENOENT) + "\n"},
         {{"-w", ".wav", "in.tvx"}, banner, "Invalid output .wav filename\n"},
         {{"-w", ".WAV", "in.tvx"}, banner, "Invalid output .wav filename\n"},
         {{".BIN"}, banner, "Invalid output .wav filename\n"},
@@ -249,6 +248,56 @@ TEST(SondrelCommandLine, Faults)
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
         EXPECT_TRUE(wavFiles().empty());
+    }
+}
+
+// Options that name no input are no run: the usage, on its streams, and
+// status 1, with nothing read or written.
+TEST(SondrelCommandLine, OptionsWithoutAnInputPrintTheUsage)
+{
+    ScratchFolder folder;
+    writeFile("in.tvx", simpleFile());
+    const ProgramRun usage = sondrel({});
+    ASSERT_FALSE(usage.err.empty());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-v0"}, {"-v", "0"}, {"-b16", "-w", "out"}, {"-"}, {"-v0", ""}}) {
+        SCOPED_TRACE(arguments.front());
+        ProgramRun run = sondrel(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, usage.out);
+        EXPECT_EQ(run.err, usage.err);
+    }
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"in.tvx"});
+}
+
+// The recording's file is checked as the writer creates it before the input
+// is read: a run that cannot write it says so at once, reads nothing (its
+// faults go unmentioned) and leaves the screen pictures as they were.
+TEST(SondrelCommandLine, OutputThatCannotBeCreatedIsRefusedFirst)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"-w", "gone/out", "in.tvx"}, "Unable to open gone/out.wav: " + reason(ENOENT) + "\n"},
+        {{"-w", "taken.WAV", "in.tvx"}, "Unable to open taken.wav: " + reason(EISDIR) + "\n"},
+        {{"taken.tvx"}, "Unable to open taken.wav: " + reason(EISDIR) + "\n"},
+        {{"-w", "gone/out", "cut.tvx"}, "Unable to open gone/out.wav: " + reason(ENOENT) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        ScratchFolder folder;
+        writeFile("in.tvx", simpleFile());
+        writeFile("cut.tvx", simpleFile().substr(0, 60));
+        writeFile("screen_1.txt", std::string("old picture\n"));
+        fs::create_directory("taken.wav");
+        ProgramRun run = sondrel(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, banner);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(readFile("screen_1.txt"), "old picture\n");
+        EXPECT_EQ(folderEntries(),
+                  (std::vector<std::string>{"cut.tvx", "in.tvx", "screen_1.txt", "taken.wav"}));
     }
 }
 
@@ -403,32 +452,69 @@ TEST(SondrelCommandLine, RecordingThatCannotBeWrittenIsNoSuccess)
     EXPECT_EQ(folderEntries(), entries);
 }
 
-// A screen picture is written whole or not at all, and one that cannot be
-// written stops the run like the recording: its line with the reason,
-// status 1, no recording, and the earlier files as they were.
-TEST(SondrelCommandLine, ScreenPictureThatCannotBeWrittenStopsTheRun)
+// The screen pictures are a by-product of reading: one that cannot be
+// written, whether it cannot be begun or fails part-way, is a warning line
+// with the reason, its earlier picture stays as it was, and the recording is
+// written all the same, with status 0.
+TEST(SondrelCommandLine, ScreenPictureThatCannotBeWrittenIsAWarning)
 {
+    const struct {
+        const char* name;
+        bool fullDisk;
+        int error;
+    } cases[] = {
+        {"the picture's name is a folder", false, EISDIR},
+        {"a full disk part-way through the picture", true, EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        Markup first;
+        first.checkSum = 0x5A;  // right for an empty load
+        Markup second = first;
+        second.number = 2;
+        writeFile("in.tvx", tavroFile({markupLoad(first), markupLoad(second)}));
+        if (c.fullDisk)
+            writeFile("screen_1.txt", std::string("old picture\n"));
+        else
+            fs::create_directory("screen_1.txt");
+        ProgramRun run;
+        {
+            // The pictures take 16422 bytes each, the recording less than 4096.
+            std::optional<FileSizeLimit> limit;
+            if (c.fullDisk)
+                limit.emplace(4096);
+            run = sondrel({"-v0", "in.tvx"});
+        }
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        const std::string warning = "Unable to write screen_1.txt: " + reason(c.error) + "; no picture written\n";
+        const std::string secondWarning = c.fullDisk ? "Unable to write screen_2.txt: " + reason(EFBIG) +
+                                                            "; no picture written\n"
+                                                      : "";
+        EXPECT_EQ(run.err, warning + secondWarning);
+        EXPECT_EQ(TapeSignal::decodeLoads(TapeSignal::bitsOf(readBytes("in.wav"))).size(), 2u);
+        if (c.fullDisk)
+            EXPECT_EQ(readFile("screen_1.txt"), "old picture\n");
+        else
+            EXPECT_TRUE(fs::is_directory("screen_1.txt"));
+        EXPECT_EQ(fs::exists("screen_2.txt"), !c.fullDisk);
+        // No hidden file of a picture is left behind.
+        const std::vector<std::string> entries = folderEntries();
+        EXPECT_EQ(entries.size(), c.fullDisk ? 3u : 4u);
+    }
+
+    // At verbosity 1 the warning comes between the banner and the lines of
+    // the recording, as it happens.
     ScratchFolder folder;
     writeFile("in.tvx", simpleFile());
-    writeFile("in.wav", std::string("old recording\n"));
-    writeFile("screen_1.txt", std::string("old picture\n"));
-    ProgramRun run;
-    {
-        FileSizeLimit limit(4096);  // the picture takes 16422 bytes
-        run = sondrel({"in.tvx"});
-    }
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Unable to write screen_1.txt: " + reason(EFBIG) + "\n");
-    EXPECT_EQ(run.out.find("Creating"), std::string::npos);
-    EXPECT_EQ(readFile("in.wav"), "old recording\n");
-    EXPECT_EQ(readFile("screen_1.txt"), "old picture\n");
-    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"in.tvx", "in.wav", "screen_1.txt"}));
-
-    // A picture whose name is taken by a folder cannot even be begun.
-    std::filesystem::remove("screen_1.txt");
-    std::filesystem::create_directory("screen_1.txt");
-    run = sondrel({"in.tvx"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Unable to open screen_1.txt: " + reason(EISDIR) + "\n");
-    EXPECT_EQ(readFile("in.wav"), "old recording\n");
+    fs::create_directory("screen_1.txt");
+    ProgramRun merged = sondrel({"in.tvx"}, true);
+    EXPECT_EQ(merged.status, 0);
+    EXPECT_EQ(merged.out, banner + "Unable to write screen_1.txt: " + reason(EISDIR) +
+                              "; no picture written\n"
+                              "Creating audio file in.wav\n"
+                              "  Processing load 1\n"
+                              "    Checksum 5a is OK!\n"
+                              "Successfully created .wav file in.wav!\n");
 }

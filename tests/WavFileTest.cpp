@@ -15,6 +15,7 @@
 #include "tape/WavTimer.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/RecordingHooks.h"
+#include "tests/support/RunAsAProgram.h"
 #include "tests/support/FolderEntries.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WavBytes.h"
@@ -144,22 +145,21 @@ TEST(WavFileWriting, FinishedFileHasTheUsualPermissions)
 }
 
 // A write that fails part-way (here a file-size limit, as a full disk would)
-// ends with one line naming the recording; the part written goes, and an
-// earlier file of that name stays byte for byte.
+// ends with one line naming the recording; as the fault unwinds, the part
+// written goes, and an earlier file of that name stays byte for byte.
 TEST(WavFileWritingDeathTest, AFailedWriteLeavesTheEarlierFile)
 {
     ScratchFolder folder;
     writeFile("out.wav", std::string("keep\n"));
     for (bool closing : {false, true}) {
-        EXPECT_EXIT(
-            {
-                FileSizeLimit limit(1000);
-                WavFile wav;
-                wav.openOutput("out.wav", 22050, 8, 1);
-                for (int i = 0; i < (closing ? 990 : 100000); ++i)
-                    wav.writeSample(0);
-                wav.closeOutput();  // the last bytes fail only here
-            },
+        EXPECT_EXIT(runAsAProgram([closing] {
+                        FileSizeLimit limit(1000);
+                        WavFile wav;
+                        wav.openOutput("out.wav", 22050, 8, 1);
+                        for (int i = 0; i < (closing ? 990 : 100000); ++i)
+                            wav.writeSample(0);
+                        wav.closeOutput();  // the last bytes fail only here
+                    }),
             testing::ExitedWithCode(1), exactly("Unable to write out.wav: " + reason(EFBIG) + "\n"))
             << closing;
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"out.wav"});
@@ -434,6 +434,64 @@ TEST(WavFileReading, ChunksBetweenFormatAndDataArePassedOver)
     EXPECT_EQ(wav.bitsPerSample, 8);
     EXPECT_EQ(wav.bytesPerSecond, 22050);
     EXPECT_EQ(wav.dataLength, 6);
+}
+
+// The fmt and data chunks come in either order, and an odd-sized chunk
+// written without its pad byte (some editors leave it out) is passed over
+// where the next id begins one byte early: each file reads as the usual
+// one, to the byte. A file with its pad bytes reads as written, even where
+// the byte after an odd chunk could begin an id.
+TEST(WavFileReading, ChunksInAnyOrderAndOddChunksWithoutTheirPad)
+{
+    ScratchFolder folder;
+    using WaveEncodings::Bytes;
+    using WaveEncodings::chunk;
+    const WaveEncodings::Encoding pcm16{"", 1, 16, false};
+    const Bytes samples = {1, 2, 3, 4, 5, 6, 0x81, 0x82};
+    const Bytes format = WaveEncodings::formatChunk(22050, 1, pcm16);
+    const Bytes data = chunk("data", samples);
+    auto unpadded = [](const char* id, const Bytes& body) {
+        Bytes bytes = chunk(id, body);
+        bytes.pop_back();
+        return bytes;
+    };
+    const Bytes oddData = {1, 2, 3, 4, 5, 6, 0x81};
+    Bytes letterPad = unpadded("LIST", {'I', 'N', 'F'});
+    letterPad.push_back('x');  // "xdat" one byte early, "data" behind the pad
+    const struct {
+        const char* what;
+        Bytes file;
+        Bytes seen;
+    } cases[] = {
+        {"fmt after data", WaveEncodings::riff({data, format}), samples},
+        {"fmt after data and another chunk",
+         WaveEncodings::riff({chunk("LIST", {'I', 'N', 'F', 'O'}), data, chunk("junk", {0}), format}),
+         samples},
+        {"an odd chunk without its pad before data",
+         WaveEncodings::riff({format, unpadded("LIST", {'I', 'N', 'F'}), data}), samples},
+        {"an odd chunk without its pad before fmt",
+         WaveEncodings::riff({unpadded("junk", {7}), format, data}), samples},
+        {"odd data without its pad before fmt", WaveEncodings::riff({unpadded("data", oddData), format}),
+         oddData},
+        {"an odd chunk with a pad byte that could begin an id",
+         WaveEncodings::riff({format, letterPad, data}), samples},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("in.wav", c.file);
+        WavFile wav;
+        wav.openInput("in.wav");
+        EXPECT_EQ(wav.bitsPerSample, 16);
+        EXPECT_EQ(wav.bytesPerSecond, 44100);
+        EXPECT_EQ(wav.dataLength, static_cast<double>(c.seen.size()));
+        Bytes seen;
+        try {
+            for (double at = WavFile::headerSize;; ++at)
+                seen.push_back(wav.readByte(at));
+        } catch (const Error::endOfFile&) {
+        }
+        EXPECT_EQ(seen, c.seen);
+    }
 }
 
 // A header that claims more data than the file holds (a recording cut short)

@@ -362,13 +362,14 @@ TEST_F(MergeRun, JsonLinesALoadAndTheTape)
         kettrin({"--batch", "--json", "--merge", "tape.tvx", "a \"1\".wav", "b.wav"});
     EXPECT_EQ(run.status, 2);
     const std::string a1 = R"("a \\"1\\"\.wav")";
+    // A load's object is the batch mode's, then where it came from.
     const std::string expected =
-        R"(\{"load":1,"source":)" + a1 +
-        R"(,"kind":"intact","byteCount":41,"damaged":false,"line":"Load 1: from a \\"1\\"\.wav"\}
-\{"load":2,"source":)" + a1 +
-        R"(,"kind":"intact","byteCount":300,"damaged":false,"line":"Load 2: from a \\"1\\"\.wav"\}
-\{"load":3,"source":"b\.wav","kind":"damaged","byteCount":11,"damaged":true,"line":"Load 3: damaged in every capture; bad stop bit at [0-9.]+ s in b\.wav"\}
-(\{"load":[456],[^\n]*\}
+        R"(\{"number":1,"format":[0-9],"byteCount":41,[^\n]*"damaged":false,[^\n]*,"source":)" + a1 +
+        R"(,"kind":"intact","line":"Load 1: from a \\"1\\"\.wav"\}
+\{"number":2,"format":[0-9],"byteCount":300,[^\n]*"damaged":false,[^\n]*,"source":)" + a1 +
+        R"(,"kind":"intact","line":"Load 2: from a \\"1\\"\.wav"\}
+\{"number":3,"format":[0-9],"byteCount":11,[^\n]*"damaged":true,"damage":"badStopBit",[^\n]*,"source":"b\.wav","kind":"damaged","line":"Load 3: damaged in every capture; bad stop bit at [0-9.]+ s in b\.wav"\}
+(\{"number":[456],[^\n]*\}
 ){3}\{"merge":"tape\.tvx","status":2,"captures":\[)" +
         a1 + R"(,"b\.wav"\],"loads":6,"damaged":1,"seconds":[0-9]+\.[0-9]{2}\}
 )";

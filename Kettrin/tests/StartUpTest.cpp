@@ -93,7 +93,7 @@ TEST(KettrinDialog, SystemMenuEndsWithAboutWhichShowsTheAboutBox)
                 texts << label->text();
                 icon = icon || !label->pixmap().isNull();
             }
-            EXPECT_TRUE(texts.contains("Kettrin Version 1.0"));
+            EXPECT_TRUE(texts.contains("Kettrin Version " TAVRO_VERSION)) << texts.join('|').toStdString();
             EXPECT_TRUE(icon);
             QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
             ASSERT_EQ(buttons.size(), 1);
@@ -198,7 +198,7 @@ TEST(KettrinApplication, RunsTheMainDialogAndEnds)
     EXPECT_TRUE(shown);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     EXPECT_EQ(QCoreApplication::applicationName(), "Kettrin");
-    EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.0.1");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), TAVRO_VERSION);
     EXPECT_EQ(QCoreApplication::organizationName(), "");
     EXPECT_EQ(versionString("ProductName"), "Kettrin Application");
     setMessageBoxFunction(recordMessage);  // as before: InitInstance left the notifier, not the function

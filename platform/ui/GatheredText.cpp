@@ -63,18 +63,31 @@ bool GatheredText::append(QPlainTextEdit* edit, const char* text)
 {
     GatheredText* gathered = find(edit);
     // "\r" at the end of the last text and "\n" at the start of this one are
-    // one line break, as the document takes "\r\n": the "\n" is left out,
-    // whether the "\r" is still gathered or already in the document.
+    // one line break, as the document takes "\r\n", counted already with the
+    // "\r". The break is then complete: a "\n" after it is a break of its
+    // own.
+    bool completesBreak = false;
     if (*text == '\n') {
         const QVariant revision = edit->property(returnRevision);
-        const bool afterReturn = gathered != nullptr ? endsInReturn(gathered->text)
-                                                     : revision.isValid() && revision.toInt() == edit->document()->revision();
-        if (afterReturn)
-            ++text;
+        completesBreak = gathered != nullptr ? endsInReturn(gathered->text)
+                                             : revision.isValid() && revision.toInt() == edit->document()->revision();
     }
-    const int length = asciiLength(text);
+    const int length = asciiLength(completesBreak ? text + 1 : text);
     if (length < 0)
         return false;
+    if (completesBreak) {
+        if (gathered != nullptr) {
+            // The pair goes into the document whole, as one break.
+            gathered->text += '\n';
+            ++text;
+        } else {
+            // The "\r" is in the document already, as the whole break.
+            edit->setProperty(returnRevision, QVariant());
+            ++text;
+            if (*text == '\0')
+                return true;
+        }
+    }
     if (gathered == nullptr) {
         gathered = new GatheredText(edit);
         // Whatever else happens first, the text is in when events are

@@ -13,7 +13,8 @@ QWidget* messageBoxOwner();
 // key pressed as it opens goes to it. On an X display without a window
 // manager the focus follows a new window only after the server has shown
 // it; until then the window behind has it, and a key sent there, blocked by
-// the box, would be lost. So keys and clicks wait in the queue, unread, while
-// the box takes the focus (at most a second), and then reach it. Returns
-// what QMessageBox::exec returns.
+// the box, would be lost. So the keys that come while the box takes the
+// focus (at most a second) are held, and then sent to the box. Clicks are
+// not held: they go where the pointer is, as they always do. Returns what
+// QMessageBox::exec returns.
 int runMessageBox(QMessageBox& box);

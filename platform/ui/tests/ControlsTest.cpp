@@ -140,6 +140,31 @@ TEST(CEdit, ReturnAndLineFeedOfTwoAppendsAreOneBreak)
     });
 }
 
+// The "\n" that completes a "\r" completes its break: a "\n" that begins the
+// append after it is a second break, wherever the window paints.
+TEST(CEdit, LineFeedAfterACompletedBreakIsABreakOfItsOwn)
+{
+    TestDialog dialog;
+    dialog.run([](TestDialog& d) {
+        CEdit& view = d.listingEdit;
+        auto* edit = qobject_cast<QPlainTextEdit*>(view.widget());
+        const char* const appends[] = {"A\r", "\n", "\nB"};
+        for (int paintAfter = 0; paintAfter < 4; ++paintAfter) {  // bit i: after append i
+            SCOPED_TRACE(paintAfter);
+            view.SetWindowText("");
+            for (int i = 0; i < 3; ++i) {
+                appendAtEnd(view, appends[i]);
+                if (paintAfter & 1 << i)
+                    d.UpdateWindow();
+            }
+            EXPECT_EQ(view.GetWindowTextLength(), 6);  // "A\r\n\r\nB"
+            d.UpdateWindow();
+            EXPECT_EQ(edit->toPlainText(), "A\n\nB");
+            EXPECT_EQ(view.GetWindowTextLength(), 6);
+        }
+    });
+}
+
 TEST(CEdit, SetSelScrollsToTheCaretUnlessTold)
 {
     TestDialog dialog;
