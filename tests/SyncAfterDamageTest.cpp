@@ -143,29 +143,41 @@ TEST(SyncAfterDamage, OnlyALeaderToneOpensALoadAfterADropout)
     }
 }
 
-// A load behind a silence may have lost most of its leader: after a damaged
-// load its sync behind a few ones is taken all the same, whether the search began after that
-// silence (a check sum that differs: the footer was read up to the silence)
-// or met it on the way (a dropout: the search began inside the load).
-TEST(SyncAfterDamage, ASyncStraightAfterASilenceOpensALoad)
+// A sync behind a short tone is a load's where nothing but that tone lies
+// between it and a silence (a load behind a gap may have lost most of its
+// leader), or between it and where the search began (the gap search ends 17
+// ones into a leader tone, and the sync search takes the rest): whether the
+// search began after the silence (a check sum that differs: the footer was
+// read up to the silence), met it on the way (a dropout: the search began
+// inside the load), or began on the tone (a crackle after the footer: the
+// gap search reads on into the next leader).
+TEST(SyncAfterDamage, AShortToneAfterASilenceOrWhereTheSearchBeganOpensALoad)
 {
     ScratchFolder folder;
     const struct {
         const char* damage;
         void (*addDamagedLoad)(Signal&);
+        int leaderOfB;
     } cases[] = {
-        {"check sum",
+        {"check sum, silence",
          [](Signal& s) {
              addLoadWithBadCheckSum(s);
              s.ones(footer).silence(gap);
-         }},
-        {"dropout", addLoadWithDropout},
+         },
+         8},
+        {"dropout, silence", addLoadWithDropout, 8},
+        {"check sum, crackle",
+         [](Signal& s) {
+             addLoadWithBadCheckSum(s);
+             s.ones(footer).bits("0 00110011 1");
+         },
+         24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damage);
         Signal s;
         c.addDamagedLoad(s);
-        addLoad(s, bytesOfB, 8);
+        addLoad(s, bytesOfB, c.leaderOfB);
         EXPECT_EQ(loadsOf(*decoded(s)), "A! B ");
     }
 }
