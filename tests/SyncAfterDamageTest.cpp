@@ -3,7 +3,8 @@
 // follows a load whose check sums differ may be too (its end marker may have
 // been a damaged bit): a sync among them is no load. A sync counts there only
 // behind a leader tone of 17 ones or more, longer than the bytes of a load
-// hold in a row, or straight after a silence.
+// hold in a row, or behind nothing but tone since a silence or since the
+// search began.
 //
 //   load 1: leader | sync | bytes ... dropout | rest of its bytes | footer | silence
 //   load 2: leader (long, or short after a silence) | sync | bytes ...
@@ -113,8 +114,8 @@ void addLoadWithDropout(Signal& s)
 }  // namespace
 
 // After a dropout the search meets the rest of the broken-off load's bytes:
-// a sync there behind fewer than 17 ones (a byte 0xFF and its stop bit are
-// nine) opens no load; behind 17 ones it is a load's leader and sync.
+// a sync there behind 16 ones or fewer (a byte 0xFF and its stop bit are
+// nine) opens no load; behind a longer tone it is a load's leader and sync.
 TEST(SyncAfterDamage, OnlyALeaderToneOpensALoadAfterADropout)
 {
     ScratchFolder folder;
@@ -230,6 +231,6 @@ TEST(SyncAfterDamage, FooterOfADamagedLoadTakesOnlyASyncBehindATone)
         addLoad(s, bytesOfB, 0);
         const auto file = decoded(s);
         EXPECT_EQ(loadsOf(*file), "A! B ");
-        EXPECT_EQ(file->getLoad(1)->getGapLength(), 0.0);
+        EXPECT_EQ(file->getLoad(0)->getGapLength(), 0.0);  // no gap: the footer read B's sync
     }
 }
