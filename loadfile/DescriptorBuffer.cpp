@@ -8,6 +8,8 @@ namespace {
 constexpr std::size_t blockSize = 64 * 1024;
 }
 
+int (*DescriptorBuffer::diskSync)(int descriptor) = ::fsync;
+
 DescriptorBuffer::~DescriptorBuffer() { abandon(); }
 
 void DescriptorBuffer::attach(int descriptor)
@@ -107,7 +109,7 @@ bool DescriptorBuffer::finish()
     // A file system that cannot flush a file at all (EINVAL) is no reason
     // to refuse it; a flush that fails is (EIO, ENOSPC).
     bool written = writeGathered();
-    if (written && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+    if (written && diskSync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         written = fail(errno);
     const int descriptor = fd;
     fd = -1;

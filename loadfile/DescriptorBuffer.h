@@ -33,6 +33,11 @@ public:
     // The system's reason for the first failure, 0 when nothing failed.
     int error() const { return firstError; }
 
+    // The call that has the system put a file or a folder on the disk
+    // (fsync), for finish and for the folder an OutputFile is renamed in.
+    // Tests put their own in its place to see each flush or to fail one.
+    static int (*diskSync)(int descriptor);
+
 protected:
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;

@@ -104,7 +104,7 @@ void syncFolderOf(const std::string& name)
     const int folder = ::open(folderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
-    ::fsync(folder);
+    DescriptorBuffer::diskSync(folder);
     ::close(folder);
 }
 }  // namespace
