@@ -69,37 +69,48 @@ void BitReader::calibrate()
     synchronize();
 }
 
-void BitReader::synchronize()
+unsigned char BitReader::readMarkerBit()
 {
-    for (;;) {
-        // The sync's start bit: two short half cycles in a row.
-        for (int shortHalves = 0; shortHalves < 2;) {
-            const std::int64_t length = halfCycleLength(false);
-            shortHalves = 2.0 * length < bitThreshold ? shortHalves + 1 : 0;
-        }
-        try {
-            readByte();
-        } catch (const Error::badWavLength&) {
-            bitRegister = 0;
-        }
-        if (bitRegister != syncByte)
-            continue;
-        try {
-            if (readBit() == 1)
-                return;  // the stop bit: the load's first byte comes next
-        } catch (const Error::badWavLength&) {
-            // as a 0: no sync here
-        }
+    // The two half cycles one at a time, so that a cycle the recording ends
+    // in is judged by what it holds: the count of a half cycle cut by the
+    // end stays in halfCycleCount.
+    bitRegister = 0;
+    std::int64_t first = 0;
+    try {
+        first = halfCycleLength(true);
+        const std::int64_t cycle = first + halfCycleLength(true);
+        bitRegister = cycle < bitThreshold ? 0 : 1;
+    } catch (const Error::endOfFile&) {
+        if (first == 0 || first + halfCycleCount < bitThreshold)
+            throw;
+        bitRegister = 1;
     }
+    return bitRegister;
 }
 
-double BitReader::synchronizeAfterLeader(int leastToneHalves)
+bool BitReader::synchronize()
+{
+    findSync(leaderToneHalves, true, true);
+    return !syncStopBitBad;
+}
+
+double BitReader::synchronizeAfterLeader(int leastToneHalves, bool sinceStart)
+{
+    return findSync(leastToneHalves, false, sinceStart);
+}
+
+double BitReader::findSync(int leastToneHalves, bool anySync, bool sinceStart)
 {
     // Longer than a checked read takes: a silence.
     const std::int64_t silence = static_cast<std::int64_t>(oneBitLength) + zeroBitLength;
     double toneStart = wav.position;
     std::int64_t toneHalves = 0;
-    bool onlyToneSinceSilence = true;  // the search began on a tone or after a silence
+    bool onlyToneSinceSilence = sinceStart;
+    // Without `sinceStart`, the first half cycle may still count the silence
+    // the search began after: that one is no gap.
+    bool silenceCounts = sinceStart;
+    leaderLostAt = -1;
+    syncStopBitBad = false;
     for (;;) {
         // The sync's start bit: two short half cycles in a row; what came
         // before them is the tone, if any.
@@ -108,38 +119,63 @@ double BitReader::synchronizeAfterLeader(int leastToneHalves)
             const std::int64_t length = halfCycleLength(false);
             if (2.0 * length < bitThreshold) {
                 ++shortHalves;
+                silenceCounts = true;
                 continue;
             }
             const bool tone = length <= oneBitLength;
             if (shortHalves != 0 || !tone) {
                 // anything but a 1 bit's half cycle ends the tone
-                onlyToneSinceSilence = length > silence;
+                if (length > silence && toneHalves >= leastToneHalves)
+                    leaderLostAt = halfStart;
+                onlyToneSinceSilence = length > silence && silenceCounts;
                 toneHalves = 0;
                 toneStart = tone ? halfStart : wav.position;
             }
+            silenceCounts = true;
             shortHalves = 0;
             if (tone)
                 ++toneHalves;
         }
         const bool afterLeader = onlyToneSinceSilence || toneHalves >= leastToneHalves;
+        const bool afterTone = toneHalves >= leastToneHalves;
+        bool silenced = false;  // the bits ran into a silence
         try {
             readByte();
         } catch (const Error::badWavLength&) {
             bitRegister = 0;
+            silenced = true;
         }
-        bool sync = false;
         if (bitRegister == syncByte) {
+            unsigned char stopBit = 0;
             try {
-                sync = readBit() == 1;
+                stopBit = readBit();
             } catch (const Error::badWavLength&) {
-                // as a 0: no sync here
+                silenced = true;  // as a 0: no sync here
+            }
+            if (stopBit == 1 && (anySync || afterLeader)) {
+                syncBehindLeader = afterLeader;
+                return toneStart;
+            }
+            if (stopBit == 0 && !silenced && afterTone) {
+                // A leader tone and a sync byte: a load, its stop bit damaged.
+                syncStopBitBad = true;
+                syncBehindLeader = true;
+                return toneStart;
             }
         }
-        if (sync && afterLeader)
-            return toneStart;
+        if (silenced && afterTone)
+            leaderLostAt = wav.position;  // where the silence began
         // Bits, not tone: a tone must start afresh.
         onlyToneSinceSilence = false;
         toneHalves = 0;
         toneStart = wav.position;
     }
+}
+
+void BitReader::returnTo(const Place& p)
+{
+    wav.position = p.position;
+    previousSample = p.previousSample;
+    halfCycleCount = p.halfCycleCount;
+    bitRegister = p.bitRegister;
 }
