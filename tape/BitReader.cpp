@@ -71,21 +71,23 @@ void BitReader::calibrate()
 
 unsigned char BitReader::readMarkerBit()
 {
-    // The two half cycles one at a time, so that a cycle the recording ends
-    // in is judged by what it holds: the count of a half cycle cut by the
-    // end stays in halfCycleCount.
-    bitRegister = 0;
-    std::int64_t first = 0;
+    // Every sample read adds one to the count of the half cycle it lies in
+    // (the sample of a crossing to the next one), so a cycle the recording
+    // ends in holds the count carried into it and every sample from here to
+    // the end of the data.
+    const std::int64_t carried = halfCycleCount;
+    const double from = wav.position;
     try {
-        first = halfCycleLength(true);
-        const std::int64_t cycle = first + halfCycleLength(true);
-        bitRegister = cycle < bitThreshold ? 0 : 1;
+        return readBit();
     } catch (const Error::endOfFile&) {
-        if (first == 0 || first + halfCycleCount < bitThreshold)
+        const double valueBytes = wav.bitsPerSample == 8 ? 1 : 2;
+        const double end = WavFile::headerSize + wav.dataLength;
+        const auto samples = static_cast<std::int64_t>(std::floor((end - from) / valueBytes));
+        if (carried + samples < bitThreshold)
             throw;
         bitRegister = 1;
+        return bitRegister;
     }
-    return bitRegister;
 }
 
 bool BitReader::synchronize()

@@ -29,7 +29,8 @@ public:
     // Reads the bit after a stop bit: the next byte's start bit, or the end
     // marker of the load's bytes. A recording that ends inside the cycle
     // still gives a 1 when what it holds of the cycle is already as long as
-    // a 1 bit; otherwise the end of the recording passes through.
+    // a 1 bit (a 0 bit is never that long); otherwise the end of the
+    // recording passes through.
     unsigned char readMarkerBit();
 
     void calibrate();

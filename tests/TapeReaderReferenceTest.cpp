@@ -287,7 +287,7 @@ public:
     }
 
     // The bit after a stop bit; a cycle the recording ends in is a 1 when
-    // what it holds is as long as a 1 bit.
+    // what it holds (of one half cycle or of both) is as long as a 1 bit.
     int readMarkerBit()
     {
         bitRegister = 0;
@@ -297,7 +297,7 @@ public:
             const int cycle = first + halfCycleLength(true);
             bitRegister = cycle < bitThreshold ? 0 : 1;
         } catch (const Error::endOfFile&) {
-            if (first == 0 || first + state.halfCycleCount < bitThreshold)
+            if (first + state.halfCycleCount < bitThreshold)
                 throw;
             bitRegister = 1;
         }
