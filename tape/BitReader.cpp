@@ -106,11 +106,11 @@ double BitReader::findSync(int leastToneHalves, bool anySync, bool sinceStart)
     // Longer than a checked read takes: a silence.
     const std::int64_t silence = static_cast<std::int64_t>(oneBitLength) + zeroBitLength;
     double toneStart = wav.position;
-    std::int64_t toneHalves = 0;
+    std::int64_t steadyHalves = 0;  // steady tone half cycles in a row
     bool onlyToneSinceSilence = sinceStart;
-    // Without `sinceStart`, the first half cycle may still count the silence
-    // the search began after: that one is no gap.
-    bool silenceCounts = sinceStart;
+    // The first half cycle may still count the silence the search began
+    // after: that one is a gap only with `sinceStart`.
+    bool silenceCounts = false;
     leaderLostAt = -1;
     syncStopBitBad = false;
     for (;;) {
@@ -127,19 +127,21 @@ double BitReader::findSync(int leastToneHalves, bool anySync, bool sinceStart)
             const bool tone = length <= oneBitLength;
             if (shortHalves != 0 || !tone) {
                 // anything but a 1 bit's half cycle ends the tone
-                if (length > silence && toneHalves >= leastToneHalves)
+                // A silence behind a tone: a footer and a gap (or a leader
+                // and a dropout). A silence among bits is a dropout.
+                const bool afterTone = steadyHalves >= leastToneHalves;
+                if (length > silence && afterTone)
                     leaderLostAt = halfStart;
-                onlyToneSinceSilence = length > silence && silenceCounts;
-                toneHalves = 0;
+                onlyToneSinceSilence = length > silence && (silenceCounts ? afterTone : sinceStart);
+                steadyHalves = 0;
                 toneStart = tone ? halfStart : wav.position;
             }
             silenceCounts = true;
             shortHalves = 0;
-            if (tone)
-                ++toneHalves;
+            steadyHalves = steadyHalf(length) ? steadyHalves + 1 : 0;
         }
-        const bool afterLeader = onlyToneSinceSilence || toneHalves >= leastToneHalves;
-        const bool afterTone = toneHalves >= leastToneHalves;
+        const bool afterTone = steadyHalves >= leastToneHalves;
+        const bool afterLeader = onlyToneSinceSilence || afterTone;
         bool silenced = false;  // the bits ran into a silence
         try {
             readByte();
@@ -169,7 +171,7 @@ double BitReader::findSync(int leastToneHalves, bool anySync, bool sinceStart)
             leaderLostAt = wav.position;  // where the silence began
         // Bits, not tone: a tone must start afresh.
         onlyToneSinceSilence = false;
-        toneHalves = 0;
+        steadyHalves = 0;
         toneStart = wav.position;
     }
 }

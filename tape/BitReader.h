@@ -40,13 +40,21 @@ public:
     // false. Any other sync returns true.
     bool synchronize();
     // As synchronize, but only for the sync of a load: a leader tone of at
-    // least `leastToneHalves` half cycles of a 1 bit comes before its start
+    // least `leastToneHalves` steady half cycles comes before its start
     // bit, or nothing but such half cycles since the search began (when
     // `sinceStart`) or since the last silence met (a load whose leader is
     // short or none). A sync among the bytes of a load broken off by damage
     // has neither and is passed over. Returns the read position where that
     // tone began.
     double synchronizeAfterLeader(int leastToneHalves, bool sinceStart = true);
+
+    // A half cycle of a steady tone: within 2 samples of the half of a 1 bit
+    // that calibration measured (the 0-bit length). A tremolo's trough reads
+    // as 1 bits too, but of uneven half cycles.
+    bool steadyHalf(std::int64_t length) const
+    {
+        return length >= zeroBitLength - 2 && length <= zeroBitLength + 2;
+    }
 
     // A leader tone: 17 one bits, more than the bytes of a load hold in a
     // row (a byte 0xFF and its stop bit are nine, a load's end eleven).

@@ -28,12 +28,14 @@
 // is marked with the cause and the place, in seconds from the first sample.
 // What follows a broken-off load is not its footer but the rest of its
 // bytes, so no footer is read: the gap search and a sync search that takes
-// only a sync behind a leader tone (or straight after a silence that is no
-// dropout of the load itself) find the next load, and the bytes between are
-// no load of their own. A load read to its end marker whose check sums
-// differ is damaged too; the footer of such a load leads into the next sync
-// only through a tone, since its end marker may have been a damaged bit
-// among its bytes. Intact loads go on as they always have.
+// only a sync behind a steady leader tone (or straight after a silence that
+// follows such a tone: a footer and its gap, not a dropout among bytes) find
+// the next load, and the bytes between are no load of their own. A load
+// read to its end marker whose check sums differ is damaged too; the footer
+// of such a load leads into the next sync only through a steady tone, since
+// its end marker may have been a damaged bit among its bytes, and the trough
+// of a tremolo reads as 1 bits of uneven half cycles. Intact loads go on as
+// they always have.
 //
 // A lone bad bit costs its pair, not the load. Where a stop bit reads 0, or
 // an end marker turns out to be a pair's middle bit (the check sums differ),
@@ -517,9 +519,22 @@ double MarbekFile::readFooter(BitReader& reader, unsigned char& gapFlag, bool af
     gapFlag = 1;
     WavTimer footerTimer(reader.wav);  // just after the check sum's end marker
     try {
+        // After a damaged load only a steady tone leads into a sync: the
+        // 1 bits of a tremolo's trough have uneven half cycles.
         int ones = 0;
-        while (reader.readBit() != 0)
-            ++ones;  // the footer tone
+        for (;;) {
+            if (afterIntactLoad) {
+                if (reader.readBit() == 0)
+                    break;
+                ++ones;
+                continue;
+            }
+            const std::int64_t first = reader.halfCycleLength(true);
+            const std::int64_t second = reader.halfCycleLength(true);
+            if (first + second < reader.bitThreshold)
+                break;  // a 0
+            ones = reader.steadyHalf(first) && reader.steadyHalf(second) ? ones + 1 : 0;
+        }
         if (reader.readByte() == syncByte && (afterIntactLoad || ones >= toneBits)) {
             // The next load's sync: no gap between the loads. A stop bit of 0
             // damages that load, not this one.

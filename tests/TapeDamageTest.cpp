@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -235,6 +236,13 @@ TEST(TapeCaptures, CountOnlyTheLoadsOnTheTapeAndKeepTheirBytesInPlace)
                          {.damagedLoad = 3, .cause = Load::Damage::badStopBit,
                           .place = t.layout.byteStart[124], .byteCount = 400,
                           .checkSumRead = true}});
+        // Read on past the bad bit, then a dropout: the load ends there,
+        // named at its first bad bit.
+        Tape d = t;
+        CaptureTape::dropout(d, d.layout.byteStart[300] + 20, CaptureTape::sampleRate / 50);
+        cases.push_back({"lone bad stop bit, then a dropout", d,
+                         {.damagedLoad = 3, .cause = Load::Damage::badStopBit,
+                          .place = d.layout.byteStart[124]}});
         f = {};
         f.badMiddleBit = 60;
         Tape m = CaptureTape::build(f);
@@ -267,6 +275,38 @@ TEST(TapeCaptures, CountOnlyTheLoadsOnTheTapeAndKeepTheirBytesInPlace)
         SCOPED_TRACE(c.name);
         const auto got = decodedCapture(c.tape);
         expectOnlyTheTapesLoads(*got, *clean, c.expected);
+    }
+}
+
+// A tremolo deep enough to silence the signal five times a second damages
+// every load, but adds none: the bits between two troughs are the rest of a
+// load, not one of their own, and no load takes bytes from another place.
+TEST(TapeCaptures, ATremoloAddsNoLoad)
+{
+    ScratchFolder folder;
+    const Tape cleanTape = CaptureTape::build();
+    const auto clean = decodedCapture(cleanTape);
+    Tape t = cleanTape;
+    std::vector<unsigned char>& v = t.signal.samples;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const double gain =
+            0.01 + 0.99 * (0.5 + 0.5 * std::cos(2 * 3.14159265358979 * 5.0 * static_cast<double>(i) /
+                                                CaptureTape::sampleRate));
+        v[i] = static_cast<unsigned char>(std::lround(128 + (v[i] - 128.0) * gain));
+    }
+    const auto got = decodedCapture(t);
+    ASSERT_EQ(got->getLoadCount(), CaptureTape::loadCount);
+    for (int i = 0; i < CaptureTape::loadCount; ++i) {
+        SCOPED_TRACE("load " + std::to_string(i + 1));
+        const Load& load = *got->getLoad(i);
+        const Load& want = *clean->getLoad(i);
+        EXPECT_LE(load.getByteCount(), want.getByteCount());
+        if (load.getFormat() != 1)
+            continue;  // the halves of a load cut short meet where its own count puts them
+        int moved = 0;
+        for (int a = 0; a < Load::dataSize; ++a)
+            moved += load.data[a] != 0 && load.data[a] != want.data[a] ? 1 : 0;
+        EXPECT_EQ(moved, 0);
     }
 }
 

@@ -213,7 +213,8 @@ public:
     double synchronizeAfterLeader(int least, bool sinceStart) { return findSync(least, false, sinceStart); }
 
     // The sync search. A sync counts as a load's behind a tone of at least
-    // `least` half cycles of a 1 bit, or behind nothing but such half
+    // `least` steady half cycles of a 1 bit (within 2 samples of the 0-bit
+    // length) in a row, or behind nothing but such half
     // cycles since the search began (when `sinceStart`) or since a silence;
     // with `anySync` every sync is taken, and whether it counted is noted.
     // 0xA5 and a 0 behind such a tone is a load's damaged sync. Returns
@@ -232,12 +233,13 @@ public:
             while (shortOnes < 2) {
                 const double before = position;
                 const int h = halfCycleLength(false);
-                const bool counts = sinceStart || !first;
+                const bool counts = first ? sinceStart : tone >= least;
                 first = false;
                 if (2 * h < bitThreshold) {
                     shortOnes += 1;
                     continue;
                 }
+                const bool steady = h >= zeroBitLength - 2 && h <= zeroBitLength + 2;
                 if (h > oneBitLength) {
                     if (h > silence && tone >= least)
                         leaderLostAt = before;
@@ -245,11 +247,11 @@ public:
                     sinceSilence = h > silence && counts;
                     start = position;
                 } else if (shortOnes == 1) {
-                    tone = 1;
+                    tone = steady ? 1 : 0;
                     sinceSilence = false;
                     start = before;
                 } else {
-                    tone += 1;
+                    tone = steady ? tone + 1 : 0;
                 }
                 shortOnes = 0;
             }
@@ -655,8 +657,24 @@ private:
         const std::int32_t mark = here();
         try {
             int ones = 0;
-            while (reader.readBit() != 0)
-                ones = ones + 1;
+            if (afterIntactLoad) {
+                while (reader.readBit() != 0)
+                    ones = ones + 1;
+            } else {
+                // steady one bits in a row, their two half cycles each within
+                // 2 samples of the 0-bit length
+                const int a = reader.zeroBitLength;
+                for (;;) {
+                    const int h1 = reader.halfCycleLength(true);
+                    const int h2 = reader.halfCycleLength(true);
+                    if (h1 + h2 < reader.bitThreshold)
+                        break;
+                    if (h1 >= a - 2 && h1 <= a + 2 && h2 >= a - 2 && h2 <= a + 2)
+                        ones = ones + 1;
+                    else
+                        ones = 0;
+                }
+            }
             if (reader.readBits(8) == 0xA5 && (afterIntactLoad || ones >= 17)) {
                 if (reader.readBit() == 0)
                     brokenSync = timeSince(45);
