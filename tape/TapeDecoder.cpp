@@ -262,13 +262,15 @@ int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gap
         int half;
         double place;     // of the bad bit
         bool endMarker;   // the bad bit read as an end marker
-        int bytesLeft;    // framed bytes still to come
+        int bytesLeft;    // bytes still to come, framed whole
     };
     std::optional<Trial> trial;
     auto startTrial = [&](bool endMarker) {
         endCause = Load::Damage::none;
         trial.emplace(Trial{reader.place(), load, count, {pair[0], pair[1]}, half,
-                            recordingTimer.currentTime(), endMarker, readOnBytes});
+                            recordingTimer.currentTime(), endMarker,
+                            // the byte of a bad stop bit is one of its own
+                            endMarker ? readOnBytes : readOnBytes + 1});
     };
     // The framing held: the load is damaged at the first bad bit.
     auto acceptTrial = [&] {

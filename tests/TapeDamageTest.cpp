@@ -236,6 +236,20 @@ TEST(TapeCaptures, CountOnlyTheLoadsOnTheTapeAndKeepTheirBytesInPlace)
                          {.damagedLoad = 3, .cause = Load::Damage::badStopBit,
                           .place = t.layout.byteStart[124], .byteCount = 400,
                           .checkSumRead = true}});
+        // A second bad stop bit among the eight bytes behind the first: no
+        // framing, the load ends at the first. Eight bytes on, it is a lone
+        // bad bit of its own, and the load reads on past both.
+        f.secondBadStopBit = 131;
+        Tape two = CaptureTape::build(f);
+        cases.push_back({"seven framed bytes between two bad stop bits", two,
+                         {.damagedLoad = 3, .cause = Load::Damage::badStopBit,
+                          .place = two.layout.byteStart[124], .byteCount = 123}});
+        f.secondBadStopBit = 132;
+        two = CaptureTape::build(f);
+        cases.push_back({"eight framed bytes between two bad stop bits", two,
+                         {.damagedLoad = 3, .cause = Load::Damage::badStopBit,
+                          .place = two.layout.byteStart[124], .byteCount = 400,
+                          .checkSumRead = true}});
         // Read on past the bad bit, then a dropout: the load ends there,
         // named at its first bad bit.
         Tape d = t;

@@ -436,7 +436,7 @@ private:
         auto start = [&](bool endMarker) {
             endCause = Load::Damage::none;
             trial.push_back({reader.place(), load, count, {pair[0], pair[1]}, half, timeSince(45),
-                             endMarker, 8});
+                             endMarker, endMarker ? 8 : 9});
         };
         auto keep = [&] {
             if (load.damage == Load::Damage::none) {

@@ -42,6 +42,7 @@ inline std::vector<unsigned> dataOf(int n)
 struct BitFaults {
     bool syncStopBit = false;  // load 4's sync ends in a 0
     int badStopBit = -1;       // the byte of load 3 whose stop bit is a 0
+    int secondBadStopBit = -1; // and another
     int badMiddleBit = -1;     // the pair of load 3 whose middle bit is a 1
 };
 
@@ -82,7 +83,9 @@ inline Tape build(const BitFaults& faults = {})
             // The start bit of a pair's second byte is its middle bit.
             const bool badMiddle = n == 3 && b % 2 == 1 && index / 2 == faults.badMiddleBit;
             s.bit(badMiddle ? 1 : 0).byte(bytes[b]);
-            s.bit(n == 3 && index == faults.badStopBit ? 0 : 1);
+            const bool badStop =
+                n == 3 && (index == faults.badStopBit || index == faults.secondBadStopBit);
+            s.bit(badStop ? 0 : 1);
         }
         s.bit(1);  // the end marker
         at.endMarkerEnd[i] = s.samples.size();
