@@ -6,6 +6,7 @@
 namespace Error {
 struct badWavLength {};       // a half cycle longer than a 0 and a 1 cycle together
 struct endOfFile {};          // the end of a recording or of a load file being read
+struct badStopBit {};         // a framed byte's stop bit is 0: read on past it, or end there
 struct loadComplete {};       // a load's bytes end early (the cause is marked on the load)
 struct conversionComplete {}; // the tape has ended while looking for a next load
 struct badOutputFileName {};  // a name that is nothing but the extension to cut

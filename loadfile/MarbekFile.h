@@ -174,7 +174,11 @@ public:
     int decode(const char* recordingName);
     int decodeLoad(BitReader& reader, int loadNumber, unsigned char& gapFlag,
                    double& sharedToneLength, WavTimer& headerTimer);
+    // Reads one framed byte: true when it was the check sum. A stop bit of 0
+    // throws Error::badStopBit with the reader just after it and the byte
+    // not yet counted; endOfByte then reads on as if it were 1.
     bool decodeByte(BitReader& reader, Load& load, int& dataByteCount, unsigned char& byte);
+    bool endOfByte(BitReader& reader, Load& load, int& dataByteCount, unsigned char byte);
     void storeBytePair(Load& load, unsigned char first, unsigned char second, int pairIndex,
                        unsigned char& secondHalfByte);
     // After an intact load any sync the footer runs into opens the next load;
@@ -183,6 +187,10 @@ public:
     void chooseLoadFormat(Load& load);
     void renderScreenByte(int loadNumber, int pairIndex, unsigned char byte, int& column, int& row,
                           CImage& picture);
+
+    // Places (seconds from the first sample) of stretches the last decoding
+    // took for a load's sync and then for noise: no load of the list.
+    const std::vector<double>& getNoisePlaces() const { return noisePlaces; }
 
     // --- tape writer (Sondrel) ---
     void writeWav(const char* outputName, int sampleRate, int bitsPerSample, int channels);
@@ -196,6 +204,10 @@ private:
     friend struct MarbekFileInspector;  // unit tests read fields without accessors
 
     void buildKeywordTables();
+    // Decoder steps: a data byte counted into the running sum; the end of a
+    // load's bytes, with its cause and place unless it is damaged already.
+    void countDataByte(Load& load, int& dataByteCount, unsigned char byte);
+    [[noreturn]] void endLoad(Load& load, Load::Damage cause);
     static int scanForToken(const char* candidate, std::size_t length,
                             const char table[256][tokenTextSize]);
     // Reader steps that the element handlers share (see the reader's file).
@@ -278,4 +290,11 @@ private:
     // footer (negative: none), which the next load begins with.
     WavTimer recordingTimer;
     double brokenSyncPlace = -1.0;
+    // What the search for the next load's sync saw before it: whether the
+    // sync stood behind a leader tone, and where a leader tone ran into a
+    // silence (negative: nowhere). The noise left out of the list.
+    bool syncBehindLeader = true;
+    double leaderLostPlace = -1.0;
+    std::vector<double> noisePlaces;
+    Load::Damage endCause = Load::Damage::none;  // of the last load's bytes
 };

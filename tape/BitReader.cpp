@@ -69,37 +69,50 @@ void BitReader::calibrate()
     synchronize();
 }
 
-void BitReader::synchronize()
+unsigned char BitReader::readMarkerBit()
 {
-    for (;;) {
-        // The sync's start bit: two short half cycles in a row.
-        for (int shortHalves = 0; shortHalves < 2;) {
-            const std::int64_t length = halfCycleLength(false);
-            shortHalves = 2.0 * length < bitThreshold ? shortHalves + 1 : 0;
-        }
-        try {
-            readByte();
-        } catch (const Error::badWavLength&) {
-            bitRegister = 0;
-        }
-        if (bitRegister != syncByte)
-            continue;
-        try {
-            if (readBit() == 1)
-                return;  // the stop bit: the load's first byte comes next
-        } catch (const Error::badWavLength&) {
-            // as a 0: no sync here
-        }
+    // Every sample read adds one to the count of the half cycle it lies in
+    // (the sample of a crossing to the next one), so a cycle the recording
+    // ends in holds the count carried into it and every sample from here to
+    // the end of the data.
+    const std::int64_t carried = halfCycleCount;
+    const double from = wav.position;
+    try {
+        return readBit();
+    } catch (const Error::endOfFile&) {
+        const double valueBytes = wav.bitsPerSample == 8 ? 1 : 2;
+        const double end = WavFile::headerSize + wav.dataLength;
+        const auto samples = static_cast<std::int64_t>(std::floor((end - from) / valueBytes));
+        if (carried + samples < bitThreshold)
+            throw;
+        bitRegister = 1;
+        return bitRegister;
     }
 }
 
-double BitReader::synchronizeAfterLeader(int leastToneHalves)
+bool BitReader::synchronize()
+{
+    findSync(leaderToneHalves, true, true);
+    return !syncStopBitBad;
+}
+
+double BitReader::synchronizeAfterLeader(int leastToneHalves, bool sinceStart)
+{
+    return findSync(leastToneHalves, false, sinceStart);
+}
+
+double BitReader::findSync(int leastToneHalves, bool anySync, bool sinceStart)
 {
     // Longer than a checked read takes: a silence.
     const std::int64_t silence = static_cast<std::int64_t>(oneBitLength) + zeroBitLength;
     double toneStart = wav.position;
-    std::int64_t toneHalves = 0;
-    bool onlyToneSinceSilence = true;  // the search began on a tone or after a silence
+    std::int64_t steadyHalves = 0;  // steady tone half cycles in a row
+    bool onlyToneSinceSilence = sinceStart;
+    // The first half cycle may still count the silence the search began
+    // after: that one is a gap only with `sinceStart`.
+    bool silenceCounts = false;
+    leaderLostAt = -1;
+    syncStopBitBad = false;
     for (;;) {
         // The sync's start bit: two short half cycles in a row; what came
         // before them is the tone, if any.
@@ -108,38 +121,65 @@ double BitReader::synchronizeAfterLeader(int leastToneHalves)
             const std::int64_t length = halfCycleLength(false);
             if (2.0 * length < bitThreshold) {
                 ++shortHalves;
+                silenceCounts = true;
                 continue;
             }
             const bool tone = length <= oneBitLength;
             if (shortHalves != 0 || !tone) {
                 // anything but a 1 bit's half cycle ends the tone
-                onlyToneSinceSilence = length > silence;
-                toneHalves = 0;
+                // A silence behind a tone: a footer and a gap (or a leader
+                // and a dropout). A silence among bits is a dropout.
+                const bool afterTone = steadyHalves >= leastToneHalves;
+                if (length > silence && afterTone)
+                    leaderLostAt = halfStart;
+                onlyToneSinceSilence = length > silence && (silenceCounts ? afterTone : sinceStart);
+                steadyHalves = 0;
                 toneStart = tone ? halfStart : wav.position;
             }
+            silenceCounts = true;
             shortHalves = 0;
-            if (tone)
-                ++toneHalves;
+            steadyHalves = steadyHalf(length) ? steadyHalves + 1 : 0;
         }
-        const bool afterLeader = onlyToneSinceSilence || toneHalves >= leastToneHalves;
+        const bool afterTone = steadyHalves >= leastToneHalves;
+        const bool afterLeader = onlyToneSinceSilence || afterTone;
+        bool silenced = false;  // the bits ran into a silence
         try {
             readByte();
         } catch (const Error::badWavLength&) {
             bitRegister = 0;
+            silenced = true;
         }
-        bool sync = false;
         if (bitRegister == syncByte) {
+            unsigned char stopBit = 0;
             try {
-                sync = readBit() == 1;
+                stopBit = readBit();
             } catch (const Error::badWavLength&) {
-                // as a 0: no sync here
+                silenced = true;  // as a 0: no sync here
+            }
+            if (stopBit == 1 && (anySync || afterLeader)) {
+                syncBehindLeader = afterLeader;
+                return toneStart;
+            }
+            if (stopBit == 0 && !silenced && afterTone) {
+                // A leader tone and a sync byte: a load, its stop bit damaged.
+                syncStopBitBad = true;
+                syncBehindLeader = true;
+                return toneStart;
             }
         }
-        if (sync && afterLeader)
-            return toneStart;
+        if (silenced && afterTone)
+            leaderLostAt = wav.position;  // where the silence began
         // Bits, not tone: a tone must start afresh.
         onlyToneSinceSilence = false;
-        toneHalves = 0;
+        steadyHalves = 0;
         toneStart = wav.position;
     }
+}
+
+void BitReader::returnTo(const Place& p)
+{
+    wav.position = p.position;
+    previousSample = p.previousSample;
+    halfCycleCount = p.halfCycleCount;
+    bitRegister = p.bitRegister;
 }

@@ -131,10 +131,13 @@ TEST_F(BitReaderTest, SteadyRunRestartsOnlyAtADifferenceOfThree)
 
 TEST_F(BitReaderTest, SyncNeedsItsStopBit)
 {
-    // 0xA5 followed by 0 is passed over; the reader stands after the next
-    // sync, at the start bit of the byte 0x3C.
+    // 0xA5 followed by 0 behind no leader tone (four one bits after a byte)
+    // is passed over; the reader stands after the next sync, at the start
+    // bit of the byte 0x3C.
     SyntheticWave::Signal()
         .ones(1000)
+        .framed(0x12)
+        .ones(3)
         .bit(0).byte(0xA5).bit(0)
         .ones(20)
         .sync()
@@ -143,9 +146,28 @@ TEST_F(BitReaderTest, SyncNeedsItsStopBit)
         .write("sync.wav");
     BitReader reader;
     reader.open("sync.wav", 0, 0);
+    EXPECT_FALSE(reader.syncStopBitBad);
     EXPECT_EQ(reader.readBit(), 0);
     EXPECT_EQ(reader.readByte(), reverseBits(0x3C));
     EXPECT_EQ(reader.readBit(), 1);
+}
+
+TEST_F(BitReaderTest, SyncWithABadStopBitBehindALeaderIsALoadsSync)
+{
+    // Behind a leader tone the same 0xA5 and 0 end the search: a load whose
+    // sync is damaged. The reader stands just after that 0.
+    SyntheticWave::Signal()
+        .ones(1000)
+        .bit(0).byte(0xA5).bit(0)
+        .framed(0x3C)
+        .ones(20)
+        .write("sync.wav");
+    BitReader reader;
+    reader.open("sync.wav", 0, 0);
+    EXPECT_TRUE(reader.syncStopBitBad);
+    EXPECT_EQ(reader.readBit(), 0);
+    EXPECT_EQ(reader.readByte(), reverseBits(0x3C));
+    EXPECT_THROW(reader.synchronize(), Error::endOfFile);  // nothing more
 }
 
 TEST_F(BitReaderTest, RecordingEndingBeforeTheFirstSyncEndsTheProcess)

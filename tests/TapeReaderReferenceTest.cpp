@@ -204,84 +204,125 @@ public:
         synchronize();
     }
 
-    void synchronize()
+    bool synchronize()
     {
-        for (;;) {
-            int shortOnes = 0;
-            while (shortOnes < 2) {
-                const int h = halfCycleLength(false);
-                if (2 * h < bitThreshold)
-                    shortOnes += 1;
-                else
-                    shortOnes = 0;
-            }
-            try {
-                readBits(8);
-            } catch (const Error::badWavLength&) {
-                bitRegister = 0;
-            }
-            if (bitRegister == 0xA5) {
-                try {
-                    if (readBit() == 1)
-                        return;
-                } catch (const Error::badWavLength&) {
-                }
-            }
-        }
+        findSync(34, true, true);
+        return !syncStopBitBad;
     }
 
-    // The sync of a load: behind a tone of at least `least` half cycles of a
-    // 1 bit, or behind nothing but such half cycles since the search began
-    // or since a silence. Returns where the tone began.
-    double synchronizeAfterLeader(int least)
+    double synchronizeAfterLeader(int least, bool sinceStart) { return findSync(least, false, sinceStart); }
+
+    // The sync search. A sync counts as a load's behind a tone of at least
+    // `least` steady half cycles of a 1 bit (within 2 samples of the 0-bit
+    // length) in a row, or behind nothing but such half
+    // cycles since the search began (when `sinceStart`) or since a silence;
+    // with `anySync` every sync is taken, and whether it counted is noted.
+    // 0xA5 and a 0 behind such a tone is a load's damaged sync. Returns
+    // where the tone began.
+    double findSync(int least, bool anySync, bool sinceStart)
     {
         const int silence = oneBitLength + zeroBitLength;
         double start = position;
         int tone = 0;
-        bool sinceSilence = true;
+        bool sinceSilence = sinceStart;
+        bool first = true;  // the first half cycle may hold the silence begun after
+        leaderLostAt = -1;
+        syncStopBitBad = false;
         for (;;) {
             int shortOnes = 0;
             while (shortOnes < 2) {
                 const double before = position;
                 const int h = halfCycleLength(false);
+                const bool counts = first ? sinceStart : tone >= least;
+                first = false;
                 if (2 * h < bitThreshold) {
                     shortOnes += 1;
                     continue;
                 }
+                const bool steady = h >= zeroBitLength - 2 && h <= zeroBitLength + 2;
                 if (h > oneBitLength) {
+                    if (h > silence && tone >= least)
+                        leaderLostAt = before;
                     tone = 0;
-                    sinceSilence = h > silence;
+                    sinceSilence = h > silence && counts;
                     start = position;
                 } else if (shortOnes == 1) {
-                    tone = 1;
+                    tone = steady ? 1 : 0;
                     sinceSilence = false;
                     start = before;
                 } else {
-                    tone += 1;
+                    tone = steady ? tone + 1 : 0;
                 }
                 shortOnes = 0;
             }
             const bool leader = sinceSilence || tone >= least;
+            bool silenced = false;
             try {
                 readBits(8);
             } catch (const Error::badWavLength&) {
                 bitRegister = 0;
+                silenced = true;
             }
-            bool sync = false;
             if (bitRegister == 0xA5) {
+                int stop = 0;
                 try {
-                    sync = readBit() == 1;
+                    stop = readBit();
                 } catch (const Error::badWavLength&) {
+                    silenced = true;
+                }
+                if (stop == 1 && (anySync || leader)) {
+                    syncBehindLeader = leader;
+                    return start;
+                }
+                if (stop == 0 && !silenced && tone >= least) {
+                    syncStopBitBad = true;
+                    syncBehindLeader = true;
+                    return start;
                 }
             }
-            if (sync && leader)
-                return start;
+            if (silenced && tone >= least)
+                leaderLostAt = position;
             tone = 0;
             sinceSilence = false;
             start = position;
         }
     }
 
+    // The bit after a stop bit; a cycle the recording ends in is a 1 when
+    // what it holds (of one half cycle or of both) is as long as a 1 bit.
+    int readMarkerBit()
+    {
+        bitRegister = 0;
+        int first = 0;
+        try {
+            first = halfCycleLength(true);
+            const int cycle = first + halfCycleLength(true);
+            bitRegister = cycle < bitThreshold ? 0 : 1;
+        } catch (const Error::endOfFile&) {
+            if (first + state.halfCycleCount < bitThreshold)
+                throw;
+            bitRegister = 1;
+        }
+        return bitRegister;
+    }
+
+    struct Place {
+        double position;
+        MeasuringState state;
+        unsigned char bitRegister;
+    };
+    Place place() const { return {position, state, bitRegister}; }
+    void returnTo(const Place& p)
+    {
+        position = p.position;
+        state.previousSample = p.state.previousSample;
+        state.halfCycleCount = p.state.halfCycleCount;
+        bitRegister = p.bitRegister;
+    }
+
+    bool syncBehindLeader = true;
+    bool syncStopBitBad = false;
+    double leaderLostAt = -1;
     std::vector<unsigned char> file;
     MeasuringState state;
     std::vector<std::string>* hooks = nullptr;  // where progress goes, if anywhere
@@ -328,10 +369,12 @@ public:
         reader.calibrate();
         headerMark = 45;
         gapFlag = 1;
+        brokenSync = reader.syncStopBitBad ? timeSince(45) : -1;
         try {
-            for (int n = 1;; ++n) {
+            for (int n = 1;;) {
                 hooks.push_back("showLoadNumber " + std::to_string(n));
-                decodeLoad(n);
+                if (decodeLoad(n))
+                    n += 1;
             }
         } catch (const Error::conversionComplete&) {
             hooks.push_back(progressCall(timeSince(0), reader.duration));
@@ -341,6 +384,7 @@ public:
 
     std::vector<PlainLoad> loads;
     std::vector<std::string> hooks;
+    std::vector<double> noise;
 
 private:
     double timeSince(std::int32_t mark) const
@@ -349,9 +393,24 @@ private:
     }
     std::int32_t here() const { return static_cast<std::int32_t>(reader.position); }
 
-    void decodeLoad(int n)
+    void storePair(PlainLoad& load, const unsigned char pair[2], int count)
+    {
+        const int k = static_cast<int>(std::ceil(count / 2.0)) - 1;
+        if (load.format == 1) {
+            load.data[2 * k] = reverseBits(pair[0]);
+            load.data[2 * k + 1] = reverseBits(pair[1]);
+        } else {
+            interleaveBits(pair[0], pair[1], &load.data[k], &load.data[4096 + k]);
+        }
+    }
+
+    // Decodes one load; false when it was noise, taken out of the list.
+    bool decodeLoad(int n)
     {
         std::int32_t gapMark = here();
+        const bool leader = nextBehindLeader;
+        const double lost = nextLost;
+        const double syncAt = timeSince(45);
         loads.emplace_back();
         PlainLoad& load = loads.back();
         load.header = gapFlag == 0 ? sharedTone : timeSince(headerMark);
@@ -362,33 +421,102 @@ private:
         unsigned char pair[2] = {0, 0};
         int half = 0;
         int count = 0;
-        try {
-            if (brokenSync >= 0) {
+        // A reading on past a bad bit, not yet shown to keep the framing.
+        struct Trial {
+            PlainReader::Place at;
+            PlainLoad load;
+            int count;
+            unsigned char pair[2];
+            int half;
+            double place;
+            bool endMarker;
+            int left;
+        };
+        std::vector<Trial> trial;  // none or one
+        auto start = [&](bool endMarker) {
+            endCause = Load::Damage::none;
+            trial.push_back({reader.place(), load, count, {pair[0], pair[1]}, half, timeSince(45),
+                             endMarker, endMarker ? 8 : 9});
+        };
+        auto keep = [&] {
+            if (load.damage == Load::Damage::none) {
                 load.damage = Load::Damage::badStopBit;
-                load.place = brokenSync;
-                brokenSync = -1;
-                throw Error::loadComplete();
+                load.place = trial[0].place;
             }
-            for (;;) {
-                unsigned char byte = 0;
-                const bool last = decodeByte(load, count, byte);
-                pair[half] = byte;
-                if (half == 1) {
-                    const int k = static_cast<int>(std::ceil(count / 2.0)) - 1;
-                    if (load.format == 1) {
-                        load.data[2 * k] = reverseBits(pair[0]);
-                        load.data[2 * k + 1] = reverseBits(pair[1]);
-                    } else {
-                        interleaveBits(pair[0], pair[1], &load.data[k], &load.data[4096 + k]);
-                    }
+            trial.clear();
+        };
+        auto back = [&] {
+            const Trial t = trial[0];
+            trial.clear();
+            if (endCause != Load::Damage::recordingEnd)
+                reader.returnTo(t.at);
+            load = t.load;
+            count = t.count;
+            pair[0] = t.pair[0];
+            pair[1] = t.pair[1];
+            half = t.half;
+            if (!t.endMarker && load.damage == Load::Damage::none) {
+                load.damage = Load::Damage::badStopBit;
+                load.place = t.place;
+            }
+        };
+
+        bool go = true;
+        if (brokenSync >= 0) {
+            load.damage = Load::Damage::badStopBit;
+            load.place = brokenSync;
+            brokenSync = -1;
+            go = false;
+        }
+        while (go) {
+            unsigned char byte = 0;
+            int result = 0;
+            try {
+                result = decodeByte(load, count, byte);
+                if (result == badStop) {
+                    if (!trial.empty())
+                        throw Error::loadComplete();
+                    start(false);
+                    result = markerBit(load, count, byte);
                 }
-                half = half == 0 ? 1 : 0;
-                hooks.push_back("showCalculatedChecksum " + std::to_string(0xFF - load.checkSum));
-                hooks.push_back("showByteCount " + std::to_string(count));
-                if (last)
-                    break;
+            } catch (const Error::loadComplete&) {
+                if (!trial.empty())
+                    back();
+                break;
             }
-        } catch (const Error::loadComplete&) {
+            pair[half] = byte;
+            if (half == 1)
+                storePair(load, pair, count);
+            half = half == 0 ? 1 : 0;
+            hooks.push_back("showCalculatedChecksum " + std::to_string(0xFF - load.checkSum));
+            hooks.push_back("showByteCount " + std::to_string(count));
+            if (result == dataByte) {
+                if (!trial.empty()) {
+                    trial[0].left -= 1;
+                    if (trial[0].left == 0)
+                        keep();
+                }
+                continue;
+            }
+            const bool match = load.readCheckSum == 0xFF - load.checkSum;
+            if (!trial.empty()) {
+                if (match && !trial[0].endMarker)
+                    keep();
+                else
+                    back();
+                break;
+            }
+            if (match)
+                break;
+            start(true);
+            load.checkSumRead = false;
+            load.readCheckSum = 0;
+            try {
+                addByte(load, count, byte);
+            } catch (const Error::loadComplete&) {
+                back();
+                break;
+            }
         }
         hooks.push_back("showReadChecksum " + std::to_string(load.readCheckSum));
         load.checkSum = static_cast<unsigned char>(0xFF - load.checkSum);
@@ -400,13 +528,29 @@ private:
                     load.data[k + i] = load.data[4096 + i];
         }
 
-        if (load.checkSumRead && load.readCheckSum != load.checkSum) {
+        if (load.checkSumRead && load.readCheckSum != load.checkSum &&
+            load.damage == Load::Damage::none) {
             load.damage = Load::Damage::checkSum;
             load.place = timeSince(45);
         }
-        const bool brokenOff = load.damage == Load::Damage::badStopBit ||
-                               load.damage == Load::Damage::dropout ||
-                               load.damage == Load::Damage::tooLong;
+        bool isNoise = false;
+        if (load.damage != Load::Damage::none && !leader) {
+            if (lost >= 0) {
+                std::memset(load.data, 0, sizeof load.data);
+                load.byteCount = 0;
+                load.checkSum = 0x5A;
+                load.readCheckSum = 0;
+                load.checkSumRead = false;
+                load.damage = Load::Damage::dropout;
+                load.place = lost;
+            } else {
+                isNoise = true;
+                noise.push_back(syncAt);
+            }
+        }
+        const bool brokenOff = !load.checkSumRead && (load.damage == Load::Damage::badStopBit ||
+                                                      load.damage == Load::Damage::dropout ||
+                                                      load.damage == Load::Damage::tooLong);
         double footer = 0;
         gapFlag = 1;
         if (!brokenOff)
@@ -414,61 +558,97 @@ private:
         if (gapFlag == 0) {
             footer = footer / 2;
             sharedTone = footer;
+            nextBehindLeader = true;
+            nextLost = -1;
         }
         load.footer = footer;
         hooks.push_back(progressCall(timeSince(0), reader.duration));
 
         if (gapFlag == 1) {
-            searchGap(load, gapMark);
+            const bool silence = searchGap(load, gapMark);
             try {
                 if (load.damage == Load::Damage::none) {
                     reader.synchronize();
+                    nextBehindLeader = reader.syncBehindLeader;
+                    nextLost = reader.leaderLostAt < 0 ? -1 : (reader.leaderLostAt - 44) /
+                                                                  reader.bytesPerSecond;
                 } else {
                     const double entry = reader.position;
-                    const double start = reader.synchronizeAfterLeader(34);
-                    if (start != entry) {
-                        headerMark = static_cast<std::int32_t>(start);
+                    const double from = reader.synchronizeAfterLeader(34, !(brokenOff && silence));
+                    if (from != entry) {
+                        headerMark = static_cast<std::int32_t>(from);
                         load.gap = timeSince(gapMark) - timeSince(headerMark);
                     }
+                    nextBehindLeader = true;
+                    nextLost = -1;
                 }
+                if (reader.syncStopBitBad)
+                    brokenSync = timeSince(45);
             } catch (const Error::endOfFile&) {
+                if (isNoise)
+                    loads.pop_back();
                 throw Error::conversionComplete();
             }
         }
+        if (isNoise) {
+            loads.pop_back();
+            return false;
+        }
+        return true;
     }
 
-    bool decodeByte(PlainLoad& load, int& count, unsigned char& byte)
+    enum { dataByte, checkSumByte, badStop };
+
+    int decodeByte(PlainLoad& load, int& count, unsigned char& byte)
     {
         byte = 0;
-        Load::Damage damage = Load::Damage::none;
         try {
-            if (count == 0 && reader.readBit() == 1) {
-                damage = Load::Damage::noStartBit;
-            } else {
-                byte = reader.readBits(8);
-                if (reader.readBit() == 0) {
-                    damage = Load::Damage::badStopBit;
-                } else if (reader.readBit() == 1) {
-                    load.readCheckSum = reverseBits(byte);
-                    load.checkSumRead = true;
-                    return true;
-                } else if (count == Load::dataSize) {
-                    damage = Load::Damage::tooLong;
-                }
+            if (count == 0 && reader.readBit() == 1)
+                end(load, Load::Damage::noStartBit);
+            byte = reader.readBits(8);
+            if (reader.readBit() == 0)
+                return badStop;
+        } catch (const Error::endOfFile&) {
+            end(load, Load::Damage::recordingEnd);
+        } catch (const Error::badWavLength&) {
+            end(load, Load::Damage::dropout);
+        }
+        return markerBit(load, count, byte);
+    }
+
+    int markerBit(PlainLoad& load, int& count, unsigned char byte)
+    {
+        try {
+            if (reader.readMarkerBit() == 1) {
+                load.readCheckSum = reverseBits(byte);
+                load.checkSumRead = true;
+                return checkSumByte;
             }
         } catch (const Error::endOfFile&) {
-            damage = Load::Damage::recordingEnd;
+            end(load, Load::Damage::recordingEnd);
         } catch (const Error::badWavLength&) {
-            damage = Load::Damage::dropout;
+            end(load, Load::Damage::dropout);
         }
-        if (damage != Load::Damage::none) {
-            load.damage = damage;
-            load.place = timeSince(45);
-            throw Error::loadComplete();
-        }
+        addByte(load, count, byte);
+        return dataByte;
+    }
+
+    void addByte(PlainLoad& load, int& count, unsigned char byte)
+    {
+        if (count == Load::dataSize)
+            end(load, Load::Damage::tooLong);
         load.checkSum = static_cast<unsigned char>((load.checkSum + reverseBits(byte)) % 256);
         count = count + 1;
-        return false;
+    }
+
+    [[noreturn]] void end(PlainLoad& load, Load::Damage cause)
+    {
+        endCause = cause;
+        if (load.damage == Load::Damage::none) {
+            load.damage = cause;
+            load.place = timeSince(45);
+        }
+        throw Error::loadComplete();
     }
 
     double readFooter(bool afterIntactLoad)
@@ -477,8 +657,24 @@ private:
         const std::int32_t mark = here();
         try {
             int ones = 0;
-            while (reader.readBit() != 0)
-                ones = ones + 1;
+            if (afterIntactLoad) {
+                while (reader.readBit() != 0)
+                    ones = ones + 1;
+            } else {
+                // steady one bits in a row, their two half cycles each within
+                // 2 samples of the 0-bit length
+                const int a = reader.zeroBitLength;
+                for (;;) {
+                    const int h1 = reader.halfCycleLength(true);
+                    const int h2 = reader.halfCycleLength(true);
+                    if (h1 + h2 < reader.bitThreshold)
+                        break;
+                    if (h1 >= a - 2 && h1 <= a + 2 && h2 >= a - 2 && h2 <= a + 2)
+                        ones = ones + 1;
+                    else
+                        ones = 0;
+                }
+            }
             if (reader.readBits(8) == 0xA5 && (afterIntactLoad || ones >= 17)) {
                 if (reader.readBit() == 0)
                     brokenSync = timeSince(45);
@@ -490,7 +686,7 @@ private:
         return timeSince(mark);
     }
 
-    void searchGap(PlainLoad& load, std::int32_t& gapMark)
+    bool searchGap(PlainLoad& load, std::int32_t& gapMark)
     {
         headerMark = here();
         gapMark = here();
@@ -515,19 +711,25 @@ private:
                     skip = skip + 1;
                 }
             } catch (const Error::endOfFile&) {
-                return;
+                return true;
             }
             headerMark = here();
+            load.gap = timeSince(gapMark) - timeSince(headerMark);
+            return true;
         } catch (const Error::endOfFile&) {
         }
         load.gap = timeSince(gapMark) - timeSince(headerMark);
+        return false;
     }
 
     PlainReader reader;
     std::int32_t headerMark = 0;
     unsigned char gapFlag = 1;
     double sharedTone = 0;
-    double brokenSync = -1;  // the place of a sync after a footer whose stop bit was 0
+    double brokenSync = -1;  // the place of a sync whose stop bit was 0
+    bool nextBehindLeader = true;  // the next load's sync stood behind a leader tone
+    double nextLost = -1;          // where a leader tone before it ran into a silence
+    Load::Damage endCause = Load::Damage::none;
 };
 
 struct Recording {
@@ -862,6 +1064,7 @@ TEST(TapeReaderReference, DecoderFollowsThePlainSteps)
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
             EXPECT_EQ(RecordingHooks::calls(), plain.hooks);
+            EXPECT_EQ(file.getNoisePlaces(), plain.noise);
             ASSERT_EQ(file.getLoadCount(), static_cast<int>(plain.loads.size()));
             for (int i = 0; i < file.getLoadCount(); ++i) {
                 SCOPED_TRACE("load " + std::to_string(i + 1));

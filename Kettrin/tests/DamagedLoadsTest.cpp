@@ -3,6 +3,7 @@
 // short, each with what happened and where; the load file is written with
 // every load and the tree filled all the same.
 
+#include <cstdio>
 #include <filesystem>
 
 #include "Kettrin/tests/KettrinTestSupport.h"
@@ -52,6 +53,25 @@ TEST(DamagedLoads, AreListedAfterTheLoadFileIsWrittenAndTheTreeFilled)
 {
     const std::size_t longLoadStart = firstLoad().samples.size();
     const std::string warning = "The data of these loads may be damaged:\n";
+    // Seconds from the first sample, as the lines give them.
+    auto at = [](std::size_t sample) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(sample) / 22050);
+        return std::string(text);
+    };
+    // The long load's place: a lone stop bit of 0 in its third byte, with
+    // ten more framed bytes and the check sum 0c behind it; and, in a
+    // silent gap, hiss that reads as a sync behind 16 one bits.
+    Signal loneBadStopBit = firstLoad();
+    loneBadStopBit.ones(300).sync().framed(1).framed(2).bit(0).byte(3).bit(0);
+    const std::size_t badBit = loneBadStopBit.samples.size();
+    for (unsigned value = 4; value <= 12; ++value)
+        loneBadStopBit.framed(value);
+    loneBadStopBit.framed(0x0C).bit(1).byte(0xFF).bit(1).ones(50).silence(4000).load({9, 8, 7}, 300).ones(100);
+    Signal noiseInAGap = firstLoad();
+    noiseInAGap.silence(4000).bits("1 1").framed(0x3C).framed(0x5E).ones(15).sync();
+    const std::size_t noiseAt = noiseInAGap.samples.size();
+    noiseInAGap.bits("1 0 1 1 0 1 0 0").silence(4000).load(longLoadData(), 300).ones(50).load({9, 8, 7}, 300).ones(100);
     struct Case {
         const char* name;
         std::function<void(Signal&)> damage;
@@ -92,6 +112,15 @@ TEST(DamagedLoads, AreListedAfterTheLoadFileIsWrittenAndTheTreeFilled)
              s.load({9, 8, 7}, 300).ones(100);
          },
          3, warning + "Load 2: bad stop bit at 0.90 s after 2 bytes\n"},
+        // A lone stop bit of 0 with the framing whole behind it: the load
+        // reads on to its end, every byte in its place.
+        {"lone bad stop bit",
+         [&](Signal& s) { s = loneBadStopBit; }, 3,
+         warning + "Load 2: bad stop bit at " + at(badBit) +
+             "; read on to its end, checksum read and calculated 0c\n"},
+        // What reads as a sync in a gap, behind no leader tone, is no load.
+        {"noise taken for a sync",
+         [&](Signal& s) { s = noiseInAGap; }, 3, "noise at " + at(noiseAt) + " taken for no load\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
