@@ -388,6 +388,11 @@ std::string damageCause(const Load& load)
     const std::string head = loadHead(load.getLoadNumber());
     if (line.compare(0, head.size(), head) == 0)
         line.erase(0, head.size());
+    // The cause and place alone: what a copy read on past a bad bit went on
+    // to find belongs to that copy, not to the merged load.
+    const std::size_t readOn = line.find("; ");
+    if (readOn != std::string::npos)
+        line.erase(readOn);
     static const std::regex byteCount(" after [0-9]+ bytes?$");
     return std::regex_replace(line, byteCount, "");
 }
