@@ -154,8 +154,26 @@ int MarbekFile::decode(const char* recordingName)
 {
     BitReader reader;
     loads.clear();
-    reader.open(recordingName, minHalfCycle, verbosity);
+    loadPlaces.clear();
+    reader.CycleReader::open(recordingName, minHalfCycle, verbosity);
+    // A recording that ends before a leader tone and a sync were found gives
+    // the first reading no load; the second readings may still find some.
+    bool synchronized = true;
+    try {
+        reader.calibrate();
+    } catch (const Error::endOfFile&) {
+        synchronized = false;
+    }
+    if (synchronized)
+        decodeLoads(reader, 1);
+    recoverLoads(recordingName, reader.wav, !synchronized);
+    if (loads.empty())
+        fatalStop("Unexpected end of .wav file, unable to synchronize!\n");
+    return 0;
+}
 
+void MarbekFile::decodeLoads(BitReader& reader, int firstLoadNumber)
+{
     WavTimer headerTimer(reader.wav);
     headerTimer.setMark(WavFile::headerSize + 1);  // the first load's header runs from byte 44
     // Seconds from the first sample, as an audio editor shows a place.
@@ -170,8 +188,10 @@ int MarbekFile::decode(const char* recordingName)
     unsigned char gapFlag = 1;
     double sharedToneLength = 0;
     try {
-        for (int loadNumber = 1;; ++loadNumber) {
+        for (int loadNumber = firstLoadNumber;; ++loadNumber) {
             showLoadNumber(loadNumber);
+            // Where the load's sync ends, for the second readings.
+            loadPlaces.push_back(recordingTimer.currentTime());
             decodeLoad(reader, loadNumber, gapFlag, sharedToneLength, headerTimer);
         }
     } catch (const Error::conversionComplete&) {
@@ -179,7 +199,6 @@ int MarbekFile::decode(const char* recordingName)
         // recording's full length, whatever followed the last load.
         updateProgress(wavTimer.currentTime(), reader.wav.duration);
     }
-    return 0;
 }
 
 int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gapFlag,
