@@ -15,6 +15,24 @@ std::string afterBytes(int count)
 
 }  // namespace
 
+std::string recoveryLine(const Load& load)
+{
+    const std::string head = "Load " + std::to_string(load.getLoadNumber()) + ": ";
+    switch (load.getReading()) {
+    case Load::Reading::asRecorded:
+        return "";
+    case Load::Reading::leftChannel:
+        return head + "read from the left channel alone\n";
+    case Load::Reading::rightChannel:
+        return head + "read from the right channel alone\n";
+    case Load::Reading::bandLimited:
+        return head + "read through the tape's band filter\n";
+    case Load::Reading::levelled:
+        return head + "read at its own level\n";
+    }
+    return "";
+}
+
 std::string damageLine(const Load& load)
 {
     char place[48];
@@ -23,7 +41,7 @@ std::string damageLine(const Load& load)
     const std::string bytes = afterBytes(load.getByteCount());
     switch (load.getDamage()) {
     case Load::Damage::none:
-        return "";
+        return recoveryLine(load);
     case Load::Damage::noStartBit:
         return head + "no start bit after its sync" + place + "\n";
     case Load::Damage::badStopBit:
