@@ -5,15 +5,17 @@
 #include <numbers>
 
 namespace {
-constexpr double lowEdge = 900.0;    // Hz, below the 1575 Hz of a 1 bit
-constexpr double highEdge = 4500.0;  // Hz, above the 3150 Hz of a 0 bit
+constexpr double lowEdge = 1300.0;   // Hz, below the 1575 Hz of a 1 bit
+constexpr double highEdge = 3500.0;  // Hz, above the 3150 Hz of a 0 bit
 }  // namespace
 
 BandFilter::BandFilter(int sampleRate)
 {
     // A windowed-sinc band pass about a millisecond long, an odd number of
-    // taps so that its delay is a whole number of values.
-    const int count = std::max(7, sampleRate / 1400) | 1;
+    // taps so that its delay is a whole number of values. Longer ones are
+    // sharper but smear each half cycle into its neighbours, which under
+    // hiss costs more bits than the hiss they keep out.
+    const int count = std::max(7, sampleRate / 1000) | 1;
     const int middle = count / 2;
     const double low = lowEdge / sampleRate;
     const double high = highEdge / sampleRate;

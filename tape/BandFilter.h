@@ -5,7 +5,7 @@
 //
 //   BandFilter:   the tape's own band. The tape signal is two square waves,
 //                 1575 Hz (a 1 bit) and 3150 Hz (a 0 bit); their fundamentals
-//                 decide every crossing, so a band of about 900 to 4500 Hz
+//                 decide every crossing, so a band of about 1300 to 3500 Hz
 //                 keeps the bits and drops the hiss around them, the middle
 //                 (DC and slow drift) with it:
 //
@@ -13,7 +13,7 @@
 //                      1 |        ____________
 //                        |       /  1575 3150 \ (Hz)
 //                      0 |______/              \______
-//                        0    900          4500       rate / 2  Hz
+//                        0   1300          3500       rate / 2  Hz
 //
 //                 A symmetric FIR of about a millisecond, its taps summing to
 //                 0 so that no offset passes.

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int readingRate = 22050;  // values a second the step aims at
+constexpr int readingRate = 44100;  // values a second the step aims at
 constexpr int levelSteps = 60;      // of the 127 either side of the middle
 constexpr int scanStride = 4;       // frames apart that the level is measured on
 constexpr int leastDistance = 8;    // of 32768: less is no signal (-72 dBFS)

@@ -17,8 +17,9 @@
 // place in the reading, in seconds from its first value, lies
 // `startSeconds()` later in the recording. Values at 8 bits are as fine as
 // the decoder's levels (-100 to +100) are, and take half the memory of 16;
-// `step` brings 44100 Hz and faster recordings down to about 22050 values a
-// second, which the decoder reads as well and in half the time.
+// `step` brings recordings faster than 88200 Hz down to about 44100 values a
+// second. Not lower: under hiss a crossing is only as sure as its timing,
+// and at 22050 values a second a 0 bit's half cycle is 3 or 4 values long.
 //
 // The level: the frames of the stretch (every fourth) give their middle
 // and the 95th percentile of their distance from it; that distance becomes

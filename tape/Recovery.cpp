@@ -242,8 +242,10 @@ bool MarbekFile::takeRecoveredLoads(MarbekFile& again, double start, double from
         if (found.getTapeEnd() > 0)
             found.setTapeStretch(start + found.getTapeStart(), start + found.getTapeEnd());
         if (samePlaceTaken) {
-            // Its header as the first reading measured it, from the gap before.
-            found.setHeaderLength(loads[at].getHeaderLength());
+            // The first load of a stretch has its header measured from where
+            // the stretch begins; the first reading measured it from the gap.
+            if (j == 0)
+                found.setHeaderLength(loads[at].getHeaderLength());
             loads[at] = found;
             loadPlaces[at] = place;
         } else {

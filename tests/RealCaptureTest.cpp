@@ -76,28 +76,88 @@ TEST(RealCapture, DecodesTheTapesLoads)
          -1},
         {"high-passed at 1 kHz and amplified",
          [](const Channel& s) { return Capture{scaled(highPassed(s, 1000), 3), {}}; }, -1},
+        {"white hiss at 4 dB",
+         [](const Channel& s) { return Capture{withHiss(scaled(s, 0.5), noise(s.size(), false, 5), 4), {}}; },
+         -1},
+        {"pink hiss at 4 dB",
+         [](const Channel& s) { return Capture{withHiss(scaled(s, 0.5), noise(s.size(), true, 6), 4), {}}; },
+         -1},
+        {"white hiss at 2 dB",
+         [](const Channel& s) { return Capture{withHiss(scaled(s, 0.5), noise(s.size(), false, 7), 2), {}}; },
+         3},
+        {"pink hiss at 2 dB",
+         [](const Channel& s) { return Capture{withHiss(scaled(s, 0.5), noise(s.size(), true, 8), 2), {}}; },
+         3},
+        {"hiss at 14 dB through a 3.5 kHz low-pass",
+         [](const Channel& s) {
+             return Capture{withHiss(scaled(s, 0.5), lowPassed(noise(s.size(), false, 9), 3500), 14), {}};
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CaptureTape::write("capture.wav", c.capture(tape));
         const auto got = decodedFile("capture.wav");
         int intact = 0;
-        EXPECT_EQ(got->getLoadCount(), loads);
-        for (int i = 0; i < std::min(loads, got->getLoadCount()); ++i) {
-            SCOPED_TRACE("load " + std::to_string(i + 1));
-            const Load& load = *got->getLoad(i);
-            const Load& want = *clean->getLoad(i);
-            EXPECT_EQ(load.getLoadNumber(), i + 1);
-            if (load.isDamaged()) {
-                EXPECT_LE(load.getByteCount(), want.getByteCount());
-                continue;
+        if (c.leastIntact < 0) {
+            // Every load read whole, in its place.
+            EXPECT_EQ(got->getLoadCount(), loads);
+            for (int i = 0; i < std::min(loads, got->getLoadCount()); ++i) {
+                SCOPED_TRACE("load " + std::to_string(i + 1));
+                const Load& load = *got->getLoad(i);
+                const Load& want = *clean->getLoad(i);
+                EXPECT_EQ(load.getLoadNumber(), i + 1);
+                intact += !load.isDamaged() && sameLoad(load, want) ? 1 : 0;
+                EXPECT_FALSE(load.isDamaged());
+                EXPECT_TRUE(sameLoad(load, want));
+                EXPECT_NEAR(load.getHeaderLength(), want.getHeaderLength(), 0.05);
             }
-            ++intact;
-            EXPECT_TRUE(sameLoad(load, want));
-            EXPECT_NEAR(load.getHeaderLength(), want.getHeaderLength(), 0.05);
+        } else {
+            // Some loads may be lost or damaged, but none is made up: no more
+            // loads than the tape holds, and each one read whole is one of
+            // the tape's (its length and check sum; a lost load before it
+            // changes its number, and with it the layout of its bytes).
+            EXPECT_LE(got->getLoadCount(), loads);
+            for (int i = 0; i < got->getLoadCount(); ++i) {
+                const Load& load = *got->getLoad(i);
+                if (load.isDamaged())
+                    continue;
+                bool onTape = false;
+                for (int k = 0; k < loads; ++k)
+                    onTape |= load.getByteCount() == clean->getLoad(k)->getByteCount() &&
+                              load.getCheckSum() == clean->getLoad(k)->getCheckSum();
+                EXPECT_TRUE(onTape) << "load " << i + 1;
+                intact += onTape ? 1 : 0;
+            }
         }
         std::printf("[ capture  ] %s: %d of %d loads intact\n", c.name, intact, loads);
         EXPECT_GE(intact, c.leastIntact < 0 ? loads : c.leastIntact);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A recording without a tape signal gives no load however it is read.
+TEST(RealCapture, NoTapeSignalStillCannotSynchronize)
+{
+    ScratchFolder folder;
+    const std::size_t length = CaptureTape::sampleRate * 3;
+    const Capture captures[] = {
+        {Channel(length, 0.0), Channel(length, 0.0)},
+        {Channel(length, 0.0), {}},
+    };
+    for (const Capture& capture : captures) {
+        CaptureTape::write("nothing.wav", capture);
+        EXPECT_EXIT(
+            {
+                MarbekFile file;
+                file.setFileFormat(2);
+                file.decode("nothing.wav");
+                std::exit(0);
+            },
+            testing::ExitedWithCode(1), exactly("Unexpected end of .wav file, unable to synchronize!\n"));
     }
 }
 
