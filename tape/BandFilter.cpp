@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -42,15 +43,20 @@ void BandFilter::run(const float* in, float* out)
 {
     const std::size_t history = taps.size() - 1;
     std::copy(in, in + chunk, window.begin() + static_cast<std::ptrdiff_t>(history));
+    // Tap by tap over the whole chunk, eight values at a time in the
+    // compiler's vector type: one multiply-add per tap and eight values.
+    using Vector = float __attribute__((vector_size(32)));
+    constexpr int width = sizeof(Vector) / sizeof(float);
+    static_assert(chunk % width == 0);
     const float* w = window.data();
-    std::fill(out, out + chunk, 0.0f);
-    // Tap by tap over the whole chunk: each inner loop is one vector
-    // multiply-add over a constant count of values.
-    for (std::size_t k = 0; k < taps.size(); ++k) {
-        const float tap = taps[history - k];
-        const float* from = w + k;
-        for (int n = 0; n < chunk; ++n)
-            out[n] += tap * from[n];
+    for (int n = 0; n < chunk; n += width) {
+        Vector sum = {};
+        for (std::size_t k = 0; k < taps.size(); ++k) {
+            Vector values;
+            std::memcpy(&values, w + k + n, sizeof values);
+            sum += taps[history - k] * values;
+        }
+        std::memcpy(out + n, &sum, sizeof sum);
     }
     std::copy(window.end() - static_cast<std::ptrdiff_t>(history), window.end(), window.begin());
 }

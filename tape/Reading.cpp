@@ -159,7 +159,9 @@ StretchReading::StretchReading(const char* recordingName, std::int64_t firstFram
     const int rate = sampleRate / step;
     const std::int64_t values = (endFrame - firstFrame) / step;
     wave = readingHeader(rate, values);
-    wave.reserve(static_cast<std::size_t>(WavFile::headerSize + values));
+    wave.resize(static_cast<std::size_t>(WavFile::headerSize + values), 128);
+    unsigned char* put = wave.data() + WavFile::headerSize;
+    const unsigned char* const end = wave.data() + wave.size();
 
     BandFilter band(rate);
     MiddleFilter middleFilter(rate);
@@ -167,7 +169,7 @@ StretchReading::StretchReading(const char* recordingName, std::int64_t firstFram
     std::array<float, BandFilter::chunk> in{};
     std::array<float, BandFilter::chunk> out{};
     int filled = 0;
-    std::int64_t dropped = 0;  // of the first `delay` values put out
+    int dropped = 0;  // of the first `delay` values put out
     auto flush = [&]() {
         if (way.bandLimited) {
             std::fill(in.begin() + filled, in.end(), 0.0f);
@@ -175,14 +177,13 @@ StretchReading::StretchReading(const char* recordingName, std::int64_t firstFram
         } else {
             middleFilter.run(in.data(), out.data(), filled);
         }
-        for (int i = 0; i < filled; ++i) {
-            if (dropped < delay) {
-                ++dropped;
-                continue;
-            }
-            const float v = std::clamp(out[static_cast<std::size_t>(i)] * gain + 128.5f, 0.0f, 255.0f);
-            wave.push_back(static_cast<unsigned char>(v));
-        }
+        const int skip = std::min(delay - dropped, filled);
+        dropped += skip;
+        const int count = static_cast<int>(std::min<std::ptrdiff_t>(filled - skip, end - put));
+        const float* from = out.data() + skip;
+        for (int i = 0; i < count; ++i)
+            put[i] = static_cast<unsigned char>(std::clamp(from[i] * gain + 128.5f, 0.0f, 255.0f));
+        put += count;
         filled = 0;
     };
     float sum = 0;

@@ -132,10 +132,17 @@ void MarbekFile::recoverLoads(const char* recordingName, WavFile& firstReading, 
             return !any;
         };
         bool tookAny = false;
+        bool bandTook = false;
         for (const ReadingWay& way : ways) {
             if (!unresolved())
                 break;
-            tookAny |= readAgain(recordingName, firstReading, stretch.from, stretch.to, way);
+            // Where the band filter read loads and left others damaged, hiss
+            // is what damages them, and the unfiltered reading hears more.
+            if (bandTook && !way.bandLimited)
+                break;
+            const bool took = readAgain(recordingName, firstReading, stretch.from, stretch.to, way);
+            tookAny |= took;
+            bandTook |= took && way.bandLimited;
         }
         // Where a cleaner reading read loads whole, a damaged load of the
         // first with no byte at all, at a place none of them found a sync,
