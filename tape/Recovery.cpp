@@ -21,6 +21,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "loadfile/ByteValues.h"
 #include "loadfile/Error.h"
@@ -180,8 +181,17 @@ bool MarbekFile::readAgain(const char* recordingName, const WavFile& firstReadin
                            double to, const ReadingWay& way)
 {
     const double rate = firstReading.sampleRate;
-    StretchReading reading(recordingName, static_cast<std::int64_t>(std::floor(from * rate)),
-                           static_cast<std::int64_t>(std::ceil(to * rate)), way);
+    // A stretch of hours is held in memory as one reading; where there is no
+    // room for it, this way of reading is passed over.
+    std::unique_ptr<StretchReading> held;
+    try {
+        held = std::make_unique<StretchReading>(
+            recordingName, static_cast<std::int64_t>(std::floor(from * rate)),
+            static_cast<std::int64_t>(std::ceil(to * rate)), way);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    StretchReading& reading = *held;
     if (!reading.hasSignal())
         return false;
     const double start = reading.startSeconds();
