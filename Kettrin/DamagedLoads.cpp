@@ -36,6 +36,24 @@ std::string noiseLine(double place)
     return line;
 }
 
+std::string recoveryLine(const Load& load)
+{
+    const std::string head = "Load " + std::to_string(load.getLoadNumber()) + ": ";
+    switch (load.getReading()) {
+    case Load::Reading::asRecorded:
+        return "";
+    case Load::Reading::leftChannel:
+        return head + "read from the left channel alone\n";
+    case Load::Reading::rightChannel:
+        return head + "read from the right channel alone\n";
+    case Load::Reading::bandLimited:
+        return head + "read through the tape's band filter\n";
+    case Load::Reading::levelled:
+        return head + "read at its own level\n";
+    }
+    return "";
+}
+
 std::string damageLine(const Load& load)
 {
     char place[48];
@@ -44,7 +62,7 @@ std::string damageLine(const Load& load)
     const std::string bytes = afterBytes(load.getByteCount());
     switch (load.getDamage()) {
     case Load::Damage::none:
-        return "";
+        return recoveryLine(load);
     case Load::Damage::noStartBit:
         return head + "no start bit after its sync" + place + "\n";
     case Load::Damage::badStopBit:
@@ -75,9 +93,10 @@ std::string damageLines(MarbekFile& loadFile)
     std::string lines;
     for (int i = 0; i < loadFile.getLoadCount(); ++i) {
         const Load& load = *loadFile.getLoad(i);
-        if (!load.isDamaged())
+        if (!load.isDamaged() && !load.isRecovered())
             continue;
-        for (; next < noise.size() && noise[next] < load.getDamagePlace(); ++next)
+        const double place = load.isDamaged() ? load.getDamagePlace() : load.getTapeStart();
+        for (; next < noise.size() && noise[next] < place; ++next)
             lines += noiseLine(noise[next]);
         lines += damageLine(load);
     }
@@ -95,5 +114,5 @@ void reportDamagedLoads(MarbekFile& loadFile)
     if (anyDamaged)
         reportToUser("The data of these loads may be damaged:\n" + lines);
     else if (!lines.empty())
-        reportToUser(lines);  // noise alone: every load is intact
+        reportToUser(lines);  // noise or loads read again: every load is intact
 }

@@ -33,6 +33,8 @@
 #include "tape/WavTimer.h"
 
 class BitReader;
+class WavFile;
+struct ReadingWay;
 class CImage;
 
 // An element of the writer's stack of open markup elements.
@@ -172,6 +174,14 @@ public:
 
     // --- tape decoder ---
     int decode(const char* recordingName);
+    // The loads of a reader standing after its first sync, numbered from
+    // firstLoadNumber on.
+    void decodeLoads(BitReader& reader, int firstLoadNumber);
+    // Second readings (tape/Recovery.cpp): where the first reading damaged
+    // or lost loads (or, with nothingRead, found none), the same samples read
+    // other ways; a load read whole there takes the place of the damaged or
+    // missing one. Nothing runs for a recording read whole.
+    void recoverLoads(const char* recordingName, WavFile& firstReading, bool nothingRead);
     int decodeLoad(BitReader& reader, int loadNumber, unsigned char& gapFlag,
                    double& sharedToneLength, WavTimer& headerTimer);
     // Reads one framed byte: true when it was the check sum. A stop bit of 0
@@ -297,4 +307,15 @@ private:
     double leaderLostPlace = -1.0;
     std::vector<double> noisePlaces;
     Load::Damage endCause = Load::Damage::none;  // of the last load's bytes
+    // Second readings (tape/Recovery.cpp): one way over one stretch, in
+    // seconds from the first sample, and the loads it read whole taken into
+    // the list where they fill a damaged or missing load's place; true when
+    // it took one.
+    bool readAgain(const char* recordingName, const WavFile& firstReading, double from, double to,
+                   const ReadingWay& way);
+    bool takeRecoveredLoads(MarbekFile& again, double start, double from, double to,
+                            Load::Reading reading);
+    // Where each load's sync ends, in seconds from the first sample, in the
+    // order of `loads`: the places the second readings compare.
+    std::vector<double> loadPlaces;
 };

@@ -48,12 +48,14 @@ public:
     // tone began.
     double synchronizeAfterLeader(int leastToneHalves, bool sinceStart = true);
 
-    // A half cycle of a steady tone: within 2 samples of the half of a 1 bit
-    // that calibration measured (the 0-bit length). A tremolo's trough reads
-    // as 1 bits too, but of uneven half cycles.
+    // A half cycle of a steady tone: within a quarter (at least 2 samples)
+    // of the half of a 1 bit that calibration measured (the 0-bit length).
+    // A tremolo's trough reads as 1 bits too, but of uneven half cycles; a
+    // tone read through hiss at a high rate wavers by more than 2 samples.
     bool steadyHalf(std::int64_t length) const
     {
-        return length >= zeroBitLength - 2 && length <= zeroBitLength + 2;
+        const std::int64_t slack = zeroBitLength / 4 > 2 ? zeroBitLength / 4 : 2;
+        return length >= zeroBitLength - slack && length <= zeroBitLength + slack;
     }
 
     // A leader tone: 17 one bits, more than the bytes of a load hold in a

@@ -186,8 +186,26 @@ int MarbekFile::decode(const char* recordingName)
 {
     BitReader reader;
     loads.clear();
-    reader.open(recordingName, minHalfCycle, verbosity);
+    loadPlaces.clear();
+    reader.CycleReader::open(recordingName, minHalfCycle, verbosity);
+    // A recording that ends before a leader tone and a sync were found gives
+    // the first reading no load; the second readings may still find some.
+    bool synchronized = true;
+    try {
+        reader.calibrate();
+    } catch (const Error::endOfFile&) {
+        synchronized = false;
+    }
+    if (synchronized)
+        decodeLoads(reader, 1);
+    recoverLoads(recordingName, reader.wav, !synchronized);
+    if (loads.empty())
+        fatalStop("Unexpected end of .wav file, unable to synchronize!\n");
+    return 0;
+}
 
+void MarbekFile::decodeLoads(BitReader& reader, int firstLoadNumber)
+{
     WavTimer headerTimer(reader.wav);
     headerTimer.setMark(WavFile::headerSize + 1);  // the first load's header runs from byte 44
     // Seconds from the first sample, as an audio editor shows a place.
@@ -206,17 +224,20 @@ int MarbekFile::decode(const char* recordingName)
     double sharedToneLength = 0;
     try {
         // Noise taken for a load gives its number to the next.
-        for (int loadNumber = 1;;) {
+        for (int loadNumber = firstLoadNumber;;) {
             showLoadNumber(loadNumber);
+            // Where the load's sync ends, for the second readings.
+            loadPlaces.push_back(recordingTimer.currentTime());
             if (decodeLoad(reader, loadNumber, gapFlag, sharedToneLength, headerTimer) == 0)
                 ++loadNumber;
+            else
+                loadPlaces.pop_back();
         }
     } catch (const Error::conversionComplete&) {
         // The reading has passed the last sample: the progress ends at the
         // recording's full length, whatever followed the last load.
         updateProgress(wavTimer.currentTime(), reader.wav.duration);
     }
-    return 0;
 }
 
 int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gapFlag,

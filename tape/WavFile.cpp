@@ -50,13 +50,32 @@ int WavFile::openInput(const char* name)
         fatalStop(refusalLine("Unable to open ", name, errno));
     fileName = name;
     fileLength = static_cast<double>(in.tellg());
+    return startReading();
+}
+
+int WavFile::openMemory(std::vector<unsigned char> bytes, const char* name)
+{
+    if (mode != 0)
+        fatalStop("Wav file already open");
+    mode = 1;
+    quiet = true;
+    memory = std::move(bytes);
+    memoryOpen = true;
+    fileName = name;
+    fileLength = static_cast<double>(memory.size());
+    return startReading();
+}
+
+int WavFile::startReading()
+{
     buildReadLevels();
 
     position = 0;
     currentBlock = 0;
     blockOffset = 0;
     headerRead = false;
-    wavTimer.attach(*this);
+    if (!quiet)
+        wavTimer.attach(*this);
 
     try {
         readHeader();
@@ -174,6 +193,14 @@ void WavFile::readStored(double at, unsigned char* bytes, int count)
 
 int WavFile::readStoredPart(double at, unsigned char* bytes, int count)
 {
+    if (memoryOpen) {
+        if (!(at >= 0) || !(at < fileLength))
+            return 0;
+        const auto from = static_cast<std::size_t>(at);
+        const std::size_t n = std::min(memory.size() - from, static_cast<std::size_t>(count));
+        std::memcpy(bytes, memory.data() + from, n);
+        return static_cast<int>(n);
+    }
     in.clear();
     if (!in.is_open() || !(at >= 0) || !in.seekg(static_cast<std::streamoff>(at)))
         return 0;
@@ -251,10 +278,10 @@ int WavFile::loadBlock(int index)
     cacheBegin = static_cast<double>(index) * blockSize;
     const double end = std::min(cacheBegin + blockSize, viewLength);
     // Offsets below 0 lie in no block, and the end of the file closes it.
-    const int got = index >= 0 && in.is_open() && cacheBegin < end ? fillBlock(cacheBegin, end) : 0;
+    const int got = index >= 0 && inputOpen() && cacheBegin < end ? fillBlock(cacheBegin, end) : 0;
     cacheEnd = cacheBegin + got;
     // The load that finds the end still reports.
-    if (headerRead)
+    if (headerRead && !quiet)
         reportProgress();
     if (got == 0)
         throwEndOfFile();
@@ -314,16 +341,23 @@ void WavFile::readFault()
 
 void WavFile::reportProgress() { updateProgress(wavTimer.currentTime(), duration); }
 
-void WavFile::throwEndOfFile()
+void WavFile::closeInput()
 {
     in.close();
+    memoryOpen = false;
+    memory = {};
+}
+
+void WavFile::throwEndOfFile()
+{
+    closeInput();
     cacheBegin = cacheEnd = 0;
     throw Error::endOfFile();
 }
 
 unsigned char WavFile::readByte(double at)
 {
-    if (!in.is_open())
+    if (!inputOpen())
         throwEndOfFile();
     if (mode != 1)
         fatalStop(notOpenForReading);
@@ -615,6 +649,8 @@ double WavFile::byteLength()
     checkOpen();
     if (mode == 2)
         return writePosition();
+    if (memoryOpen)
+        return fileLength;
     return static_cast<double>(in.tellg());
 }
 

@@ -40,6 +40,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "loadfile/OutputFile.h"
 #include "tape/WaveFormat.h"
@@ -55,6 +56,15 @@ public:
     WavFile& operator=(const WavFile&) = delete;
 
     int openInput(const char* name);
+    // Opens a recording held in memory, the whole file in `bytes`, for a
+    // second reading of a stretch of another one (see tape/Reading.h). It
+    // reports no progress and leaves the time helper to its owner; `name`
+    // only names it in messages.
+    int openMemory(std::vector<unsigned char> bytes, const char* name);
+    // A reader of the samples for another reading: no progress reports, and
+    // the time helper stays with the recording being decoded. Set before
+    // openInput.
+    bool quiet = false;
     // The refusal line for a recording format this writer cannot write, or
     // an empty text for 22050 or 44100 Hz, 8 or 16 bits, 1 or 2 channels.
     static std::string unsupportedFormat(int sampleRate, int bitsPerSample, int channels);
@@ -131,6 +141,7 @@ protected:
     void requireOutput() const;  // stops the process unless open for writing
 
 private:
+    int startReading();  // the header, the format checks and the first block
     void readHeader();
     bool tagAt(double at, const char* tag);  // the four letters at the offset
     double nextChunk(double at, double size);  // after the chunk at `at` of `size` bytes
@@ -154,6 +165,10 @@ private:
     int volume = 100;  // percent: 100 after construction, 95 after openOutput
 
     std::ifstream in;
+    std::vector<unsigned char> memory;  // the file, when it is held in memory
+    bool memoryOpen = false;
+    bool inputOpen() const { return memoryOpen || in.is_open(); }
+    void closeInput();
     std::string fileName;
     double fileLength = 0;  // of the file itself
     // The file's own description of its samples, where they are, and the

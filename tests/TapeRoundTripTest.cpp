@@ -265,8 +265,9 @@ std::vector<double> quietAndNoisy(const std::vector<double>& levels, double amou
 }
 
 // What the decoder makes of them, as it stands: offsets, volume, noise and
-// speed are taken in its stride until the signal is clipped away, quantised
-// away or drowned; then calibration never finds a steady tone.
+// speed are taken in its stride (the second readings find the level and the
+// middle of a stretch themselves) until the signal is drowned; then
+// calibration never finds a steady tone.
 TEST(HarderRecordings, DecodeUntilTheToneIsLost)
 {
     ScratchFolder folder;
@@ -281,13 +282,15 @@ TEST(HarderRecordings, DecodeUntilTheToneIsLost)
     const Harder cases[] = {
         {"offset +40", dcOffset, 40, true},
         {"offset -40", dcOffset, -40, true},
-        {"offset +150, clipped flat", dcOffset, 150, false},
+        // Clipping leaves the square wave between 178 and 255: read again
+        // at its own level, every load comes back.
+        {"offset +150, clipped flat", dcOffset, 150, true},
         {"volume 25 %", volume, 0.25, true},
         {"volume 2 %", volume, 0.02, true},
-        {"volume 1 %, below one step", volume, 0.01, false},
+        {"volume 1 %, about one step", volume, 0.01, true},
         {"noise of 5 steps", noise, 5, true},
         {"noise of 10 steps at 10 % volume", quietAndNoisy, 10, true},
-        {"noise of 12 steps at 10 % volume", quietAndNoisy, 12, false},
+        {"noise of 40 steps at 10 % volume", quietAndNoisy, 40, false},
         {"speed 97 %", speed, 0.97, true},
         {"speed 103 %", speed, 1.03, true},
         {"speed 90 %", speed, 0.9, true},

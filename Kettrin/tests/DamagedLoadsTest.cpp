@@ -5,8 +5,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
 
+#include "Kettrin/DamagedLoads.h"
 #include "Kettrin/tests/KettrinTestSupport.h"
+#include "loadfile/Load.h"
 #include "tests/support/SyntheticWave.h"
 
 namespace fs = std::filesystem;
@@ -150,5 +154,25 @@ TEST(DamagedLoads, AreListedAfterTheLoadFileIsWrittenAndTheTreeFilled)
             EXPECT_EQ(atTheMessage.treeItems, 1);
         }
         EXPECT_NE(readFile("tape.tvx").find("loadCount=" + std::to_string(c.loads)), std::string::npos);
+    }
+}
+
+// A load that a second reading read whole is no damaged load: the report
+// says how it was read, and a load read as recorded adds no line.
+TEST(DamagedLoads, LoadsReadAgainSayHow)
+{
+    const std::pair<Load::Reading, std::string> cases[] = {
+        {Load::Reading::asRecorded, ""},
+        {Load::Reading::leftChannel, "Load 3: read from the left channel alone\n"},
+        {Load::Reading::rightChannel, "Load 3: read from the right channel alone\n"},
+        {Load::Reading::bandLimited, "Load 3: read through the tape's band filter\n"},
+        {Load::Reading::levelled, "Load 3: read at its own level\n"},
+    };
+    for (const auto& [reading, line] : cases) {
+        Load load;
+        load.setLoadNumber(3);
+        load.setReading(reading);
+        EXPECT_FALSE(load.isDamaged());
+        EXPECT_EQ(damageLine(load), line);
     }
 }
