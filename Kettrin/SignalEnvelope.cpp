@@ -25,11 +25,27 @@ void fold(const unsigned char* values, int from, int to, std::int16_t& low, std:
         lo = 32767;
         hi = -32768;
     }
-    for (int i = from; i < to; i += SignalEnvelope::stride) {
+    // Two values a step, so that the comparisons of one do not wait for the
+    // other's.
+    constexpr int stride = SignalEnvelope::stride;
+    int lo2 = lo;
+    int hi2 = hi;
+    int i = from;
+    for (; i + stride < to; i += 2 * stride) {
+        const int v = valueAt<width>(values, i);
+        const int w = valueAt<width>(values, i + stride);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        lo2 = std::min(lo2, w);
+        hi2 = std::max(hi2, w);
+    }
+    if (i < to) {
         const int v = valueAt<width>(values, i);
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
+    lo = std::min(lo, lo2);
+    hi = std::max(hi, hi2);
     if (lo <= hi) {
         low = static_cast<std::int16_t>(lo);
         high = static_cast<std::int16_t>(hi);

@@ -11,11 +11,13 @@
 // A picture column takes the bins under it, so any width down to one bin a
 // column shows the lowest and highest value of its own stretch.
 //
-// The decoder reads every value; the envelope must not slow it down, so it
-// looks at every `stride`-th value of a block only. A tape's tones last
-// tens of values a cycle and a prime stride falls on every phase of them in
-// turn, so a bin's extremes are those of the tones in it; only a spike
-// shorter than the stride may be missed.
+// The decoder reads every value; the envelope must not slow it down (every
+// 17th value already cost up to 5 % of a decoding), so it looks at every
+// `stride`-th value of a block only: hundreds of values a bin even at the
+// longest recordings. A tape's tones last tens of values a cycle and a
+// prime stride falls on every phase of them in turn, so a bin's extremes
+// are those of the tones in it; only a spike shorter than the stride (under
+// 3 ms at 22050 Hz) may be missed, and a dropout shows once it fills a bin.
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +25,7 @@
 class SignalEnvelope {
 public:
     static constexpr int binCount = 2048;
-    static constexpr int stride = 17;
+    static constexpr int stride = 61;
 
     SignalEnvelope();
 

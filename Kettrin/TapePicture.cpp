@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int barHeight = 8;     // pixels of the band bar under the envelope
-constexpr int bandTint = 70;     // alpha of a band over the envelope
+constexpr int bandTint = 90;     // alpha of a band over the envelope
 constexpr int pictureHeight = 64;
 
 // What damaged the load and where, in the words of the damage report:
@@ -172,12 +172,12 @@ void TapePicture::paintEnvelope(QPainter& painter, const QRect& inside) const
     if (rows <= 0 || inside.width() <= 0)
         return;
     const int middle = top + rows / 2;
-    painter.setPen(palette().color(QPalette::Mid));
+    painter.setPen(palette().color(QPalette::Midlight));
     painter.drawLine(inside.left(), middle, inside.right(), middle);
     const double duration = signal.getDuration();
     if (duration <= 0)
         return;
-    painter.setPen(palette().color(QPalette::Text));
+    painter.setPen(palette().color(QPalette::Mid));
     const double binsAColumn = seconds() / duration * SignalEnvelope::binCount / inside.width();
     for (int x = 0; x < inside.width(); ++x) {
         const int from = static_cast<int>(x * binsAColumn);

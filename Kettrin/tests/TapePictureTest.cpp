@@ -287,3 +287,22 @@ TEST(SignalEnvelope, MatchesAPlainModelWhateverTheBlocks)
         }
     }
 }
+
+// The dialog after a damaged run with the damaged load selected, for a look
+// at the picture of the tape (doc/kettrin-damaged.png is one).
+TEST_F(TapePictureRun, ScreenshotAfterADamagedRun)
+{
+    KettrinDlg dialog;
+    runDialog(dialog, [&](Driver& d) {
+        d.start("tape.wav");
+        TapePicture* picture = pictureOf(d);
+        ASSERT_NE(picture, nullptr);
+        const TapePicture::Band& band = picture->bands()[2];
+        QTest::mouseClick(picture, Qt::LeftButton, {},
+                          QPoint((picture->xOf(band.start) + picture->xOf(band.end)) / 2, picture->height() / 2));
+        QApplication::processEvents();
+        const QImage shot = d.window()->grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(KETTRIN_SHOTS "/kettrin-damaged.png"));
+    });
+}
