@@ -210,8 +210,8 @@ void convertRecording(MarbekFile& loadFile, const char* recordingName, char* out
 }
 
 // The root with the base name, an item "Load n" per load (with where it was
-// damaged, for a damaged one) and five items of its values under each, every item behind its siblings; nothing expanded
-// or selected.
+// damaged, for a damaged one) and five items of its values under each,
+// every item behind its siblings; nothing expanded or selected.
 void KettrinDlg::fillTree(const char* baseName)
 {
     const HTREEITEM root = loadTree.InsertItem(baseName, TVI_ROOT);

@@ -15,7 +15,7 @@ int valueAt(const unsigned char* values, int i)
             static_cast<std::uint16_t>(values[2 * i] | values[2 * i + 1] << 8));
 }
 
-// Values [from, to) of the block into one bin, every stride-th from `from`.
+// Values [from, to) of the block into one bin.
 template <int width>
 void fold(const unsigned char* values, int from, int to, std::int16_t& low, std::int16_t& high)
 {
@@ -25,27 +25,11 @@ void fold(const unsigned char* values, int from, int to, std::int16_t& low, std:
         lo = 32767;
         hi = -32768;
     }
-    // Two values a step, so that the comparisons of one do not wait for the
-    // other's.
-    constexpr int stride = SignalEnvelope::stride;
-    int lo2 = lo;
-    int hi2 = hi;
-    int i = from;
-    for (; i + stride < to; i += 2 * stride) {
-        const int v = valueAt<width>(values, i);
-        const int w = valueAt<width>(values, i + stride);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        lo2 = std::min(lo2, w);
-        hi2 = std::max(hi2, w);
-    }
-    if (i < to) {
+    for (int i = from; i < to; ++i) {
         const int v = valueAt<width>(values, i);
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    lo = std::min(lo, lo2);
-    hi = std::max(hi, hi2);
     if (lo <= hi) {
         low = static_cast<std::int16_t>(lo);
         high = static_cast<std::int16_t>(hi);
@@ -71,27 +55,33 @@ void SignalEnvelope::take(const unsigned char* values, int count, int width, dou
     if (duration <= 0 || count <= 0 || !(secondsPerValue > 0) || !(firstSecond >= 0) ||
         (width != 1 && width != 2))
         return;
-    // Values at the same place of the recording are looked at whichever
-    // block brings them: the stride counts from the first sample.
-    const double firstValue = std::round(firstSecond / secondsPerValue);
-    int i = static_cast<int>((stride - std::fmod(firstValue, stride))) % stride;
+    const std::int64_t span = spanBytes(duration, secondsPerValue, width) / width;  // values
+    const std::int64_t run = runBytes / width;
+    const auto firstValue = static_cast<std::int64_t>(std::llround(firstSecond / secondsPerValue));
     const double binSeconds = duration / binCount;
-    while (i < count) {
-        const double second = firstSecond + i * secondsPerValue;
-        const int bin = static_cast<int>(second / binSeconds);
+    for (std::int64_t start = firstValue / span * span;; start += span) {
+        const std::int64_t from = std::max<std::int64_t>(start - firstValue, 0);
+        const std::int64_t to = std::min<std::int64_t>(start + run - firstValue, count);
+        if (from >= count)
+            return;
+        const auto bin = static_cast<std::int64_t>(static_cast<double>(start) * secondsPerValue / binSeconds);
         if (bin >= binCount)
             return;
-        // The block's values up to the end of this bin.
-        const double binEnd = (bin + 1) * binSeconds;
-        const double left = std::ceil((binEnd - firstSecond) / secondsPerValue);
-        const int end = static_cast<int>(std::clamp<double>(left, i + 1, count));
+        if (from >= to)
+            continue;
         const auto b = static_cast<std::size_t>(bin);
         if (width == 1)
-            fold<1>(values, i, end, lowest[b], highest[b]);
+            fold<1>(values, static_cast<int>(from), static_cast<int>(to), lowest[b], highest[b]);
         else
-            fold<2>(values, i, end, lowest[b], highest[b]);
-        i += (end - i + stride - 1) / stride * stride;
+            fold<2>(values, static_cast<int>(from), static_cast<int>(to), lowest[b], highest[b]);
     }
+}
+
+int SignalEnvelope::spanBytes(double length, double secondsPerValue, int width)
+{
+    const double binBytes = length / binCount / secondsPerValue * width;
+    const double runs = std::floor(binBytes / 4 / runBytes);
+    return static_cast<int>(std::clamp(runs, 1.0, static_cast<double>(longestSpan / runBytes))) * runBytes;
 }
 
 bool SignalEnvelope::range(int from, int to, int& low, int& high) const

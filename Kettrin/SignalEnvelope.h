@@ -11,13 +11,24 @@
 // A picture column takes the bins under it, so any width down to one bin a
 // column shows the lowest and highest value of its own stretch.
 //
-// The decoder reads every value; the envelope must not slow it down (every
-// 17th value already cost up to 5 % of a decoding), so it looks at every
-// `stride`-th value of a block only: hundreds of values a bin even at the
-// longest recordings. A tape's tones last tens of values a cycle and a
-// prime stride falls on every phase of them in turn, so a bin's extremes
-// are those of the tones in it; only a spike shorter than the stride (under
-// 3 ms at 22050 Hz) may be missed, and a dropout shows once it fills a bin.
+// The decoder reads every value; the envelope must not slow it down (a look
+// at every 61st value, which still touches every byte's cache line, cost up
+// to 5 % of a decoding), so it looks at a short run of values in each span
+// of the recording only:
+//
+//   |<------------- span (up to 1024 bytes) ------------->|
+//   |[ runBytes (64) ]                                    |[ 64 ] ...
+//
+// A short recording, with fewer than four spans a bin, has shorter spans,
+// down to the run itself: every value.
+//
+// 64 bytes hold a few cycles of the tape's tones at 8 bits and half a cycle
+// at 16-bit stereo, and a span is no whole number of cycles, so the runs of
+// a bin meet every phase of the tones and its extremes are theirs; only a
+// spike between runs may be missed, and a dropout shows once it fills a
+// bin. Runs are counted from the first sample, so the same values are looked
+// at whichever blocks bring them, and each goes into the bin where it
+// begins.
 
 #include <cstdint>
 #include <vector>
@@ -25,7 +36,12 @@
 class SignalEnvelope {
 public:
     static constexpr int binCount = 2048;
-    static constexpr int stride = 61;
+    static constexpr int longestSpan = 1024;  // bytes
+    static constexpr int runBytes = 64;
+
+    // The bytes from one run's start to the next, for a recording of the
+    // length with values of the width and rate: a multiple of the run.
+    static int spanBytes(double duration, double secondsPerValue, int width);
 
     SignalEnvelope();
 

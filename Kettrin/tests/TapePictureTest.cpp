@@ -245,29 +245,35 @@ TEST(TapePictureTip, UsesTheDamageReportsWords)
     EXPECT_EQ(TapePicture::tipOf(load), "Load 4: 1 byte, 1.50-2.25 s, read 00, calculated e6 at 2.20 s");
 }
 
-// The envelope looks at every stride-th value from the first sample: the
-// same extremes whichever blocks bring the values, and however often.
+// The envelope looks at a run of values in each span from the first
+// sample: the same extremes whichever blocks bring the values, and however
+// often.
 TEST(SignalEnvelope, MatchesAPlainModelWhateverTheBlocks)
 {
-    constexpr int values = 50000;
+    constexpr int values = 2000000;  // long enough that runs leave values out
     constexpr double secondsPerValue = 1.0 / 44100;
     const double duration = values * secondsPerValue;
     std::vector<unsigned char> bytes(2 * values);
     for (int i = 0; i < values; ++i) {
-        const auto v = static_cast<std::int16_t>(std::lround(30000 * std::sin(i * 0.37) * ((i / 3000) % 3) / 2));
+        const auto v = static_cast<std::int16_t>(std::lround(30000 * std::sin(i * 0.37) * ((i / 30000) % 3) / 2));
         bytes[2 * i] = static_cast<unsigned char>(v & 0xFF);
         bytes[2 * i + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
     }
-    // The model: per bin, the extremes of the values whose index the
-    // stride divides.
+    // The model: per bin, the extremes of the runs that begin in it.
+    const int span = SignalEnvelope::spanBytes(duration, secondsPerValue, 2) / 2;
+    constexpr int run = SignalEnvelope::runBytes / 2;
+    ASSERT_GT(span, run);
     std::vector<int> lows(SignalEnvelope::binCount, 32767), highs(SignalEnvelope::binCount, -32768);
-    for (int i = 0; i < values; i += SignalEnvelope::stride) {
-        const int bin = static_cast<int>(i * secondsPerValue / (duration / SignalEnvelope::binCount));
+    for (int i = 0; i < values; ++i) {
+        if (i % span >= run)
+            continue;
+        const int start = i / span * span;
+        const auto bin = static_cast<std::size_t>(start * secondsPerValue / (duration / SignalEnvelope::binCount));
         const auto v = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        lows[static_cast<std::size_t>(bin)] = std::min<int>(lows[static_cast<std::size_t>(bin)], v);
-        highs[static_cast<std::size_t>(bin)] = std::max<int>(highs[static_cast<std::size_t>(bin)], v);
+        lows[bin] = std::min<int>(lows[bin], v);
+        highs[bin] = std::max<int>(highs[bin], v);
     }
-    for (int split : {values, 12345, 100, 1}) {
+    for (int split : {values, 1234567, 100, 520, 1}) {
         SCOPED_TRACE("split at " + std::to_string(split));
         SignalEnvelope envelope;
         envelope.take(bytes.data(), split, 2, 0.0, secondsPerValue, duration);

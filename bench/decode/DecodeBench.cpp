@@ -18,14 +18,17 @@
 // time (user and system) of the two, which a busy machine disturbs less,
 // and the decoder's peak resident memory. Without sox on the path the
 // comparison is left out. The last column is what the desktop program's
-// picture of the tape adds to a decoding: the time its envelope takes over
-// every block the reader loads, as a share of the decoding's time.
+// picture of the tape adds to a decoding: the processor time its envelope
+// takes over every block the reader loads, as a share of the decoding's
+// processor time (which a busy machine disturbs less than wall time).
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -62,6 +65,13 @@ int decodeChild(const char* name)
     return 0;
 }
 
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // Loads every block of the recording as the reader does and times the
 // envelope's work on each, as the status hook gives it the samples.
 int envelopeChild(const char* name)
@@ -71,7 +81,7 @@ int envelopeChild(const char* name)
     const int width = wav->bitsPerSample == 8 ? 1 : 2;
     const double secondsPerValue = width / static_cast<double>(wav->bytesPerSecond);
     SignalEnvelope envelope;
-    std::chrono::steady_clock::duration spent{};
+    double spent = 0;
     for (int index = 0;; ++index) {
         try {
             wav->loadBlock(index);
@@ -84,11 +94,11 @@ int envelopeChild(const char* name)
         const int skip = index == 0 ? WavFile::headerSize : 0;
         const double first = (static_cast<double>(index) * WavFile::blockSize + skip - WavFile::headerSize) /
                              wav->bytesPerSecond;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         envelope.take(block + skip, (bytes - skip) / width, width, first, secondsPerValue, wav->duration);
-        spent += std::chrono::steady_clock::now() - start;
+        spent += threadSeconds() - start;
     }
-    std::printf("%.6f\n", std::chrono::duration<double>(spent).count());
+    std::printf("%.6f\n", spent);
     return 0;
 }
 
@@ -299,7 +309,7 @@ int main(int argc, char** argv)
                 if (envelopeSeconds.empty())
                     std::printf(" %10s\n", "failed");
                 else
-                    std::printf(" %10.2f\n", 100 * median(envelopeSeconds) / decodeSeconds);
+                    std::printf(" %10.2f\n", 100 * median(envelopeSeconds) / median(decodeCpu));
                 std::fflush(stdout);
                 std::filesystem::remove(name);
             }
