@@ -80,8 +80,9 @@ void SignalEnvelope::take(const unsigned char* values, int count, int width, dou
 int SignalEnvelope::spanBytes(double length, double secondsPerValue, int width)
 {
     const double binBytes = length / binCount / secondsPerValue * width;
-    const double runs = std::floor(binBytes / 4 / runBytes);
-    return static_cast<int>(std::clamp(runs, 1.0, static_cast<double>(longestSpan / runBytes))) * runBytes;
+    // Runs in a span, held to what an int counts in bytes.
+    const double runs = std::floor(binBytes / runsABin / runBytes);
+    return static_cast<int>(std::clamp(runs, 1.0, 1e6)) * runBytes;
 }
 
 bool SignalEnvelope::range(int from, int to, int& low, int& high) const

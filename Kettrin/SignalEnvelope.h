@@ -12,23 +12,21 @@
 // column shows the lowest and highest value of its own stretch.
 //
 // The decoder reads every value; the envelope must not slow it down (a look
-// at every 61st value, which still touches every byte's cache line, cost up
-// to 5 % of a decoding), so it looks at a short run of values in each span
-// of the recording only:
+// at every 61st value, or at 64 bytes in every 1024, cost 3 to 15 % of a
+// decoding), so it looks at a few short runs of values in each bin only,
+// whatever the recording's length:
 //
-//   |<------------- span (up to 1024 bytes) ------------->|
-//   |[ runBytes (64) ]                                    |[ 64 ] ...
+//   |<------------------------- bin -------------------------->|
+//   |[run]        |[run]        |[run]        |[run]        |
+//   |<-- span -->|   span: a quarter of a bin, a multiple of the run
 //
-// A short recording, with fewer than four spans a bin, has shorter spans,
-// down to the run itself: every value.
-//
-// 64 bytes hold a few cycles of the tape's tones at 8 bits and half a cycle
-// at 16-bit stereo, and a span is no whole number of cycles, so the runs of
-// a bin meet every phase of the tones and its extremes are theirs; only a
-// spike between runs may be missed, and a dropout shows once it fills a
-// bin. Runs are counted from the first sample, so the same values are looked
-// at whichever blocks bring them, and each goes into the bin where it
-// begins.
+// A run of 64 bytes holds a few cycles of the tape's tones at 8 bits and
+// half a cycle at 16-bit stereo, and a span is no whole number of cycles,
+// so the runs of the bins under a column meet the tones at many phases and
+// show their extremes; a spike or a dropout between runs may be missed. A
+// short recording, with less than four runs a bin, is looked at whole. Runs
+// are counted from the first sample, so the same values are looked at
+// whichever blocks bring them, and each goes into the bin where it begins.
 
 #include <cstdint>
 #include <vector>
@@ -36,8 +34,8 @@
 class SignalEnvelope {
 public:
     static constexpr int binCount = 2048;
-    static constexpr int longestSpan = 1024;  // bytes
     static constexpr int runBytes = 64;
+    static constexpr int runsABin = 4;
 
     // The bytes from one run's start to the next, for a recording of the
     // length with values of the width and rate: a multiple of the run.
