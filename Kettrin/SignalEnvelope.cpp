@@ -1,7 +1,10 @@
 #include "Kettrin/SignalEnvelope.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -15,6 +18,34 @@ int valueAt(const unsigned char* values, int i)
             static_cast<std::uint16_t>(values[2 * i] | values[2 * i + 1] << 8));
 }
 
+// A whole run, 16 bytes at a time as one vector of the compiler's (a
+// comparison of all its values in one or two instructions wherever the
+// machine has vector registers), the lanes of the result looked at last.
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef std::int16_t Words8 __attribute__((vector_size(16)));
+
+template <int width>
+void wholeRun(const unsigned char* bytes, int& lo, int& hi)
+{
+    using Vector = std::conditional_t<width == 1, Bytes16, Words8>;
+    constexpr int lanes = 16 / width;
+    Vector low;
+    std::memcpy(&low, bytes, 16);
+    Vector high = low;
+    for (int k = 16; k < SignalEnvelope::runBytes; k += 16) {
+        Vector v;
+        std::memcpy(&v, bytes + k, 16);
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+    for (int j = 0; j < lanes; ++j) {
+        const int l = width == 1 ? (low[j] - 128) * 256 : low[j];
+        const int h = width == 1 ? (high[j] - 128) * 256 : high[j];
+        lo = std::min(lo, l);
+        hi = std::max(hi, h);
+    }
+}
+
 // Values [from, to) of the block into one bin.
 template <int width>
 void fold(const unsigned char* values, int from, int to, std::int16_t& low, std::int16_t& high)
@@ -25,10 +56,14 @@ void fold(const unsigned char* values, int from, int to, std::int16_t& low, std:
         lo = 32767;
         hi = -32768;
     }
-    for (int i = from; i < to; ++i) {
-        const int v = valueAt<width>(values, i);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
+    if (to - from == SignalEnvelope::runBytes / width && std::endian::native == std::endian::little) {
+        wholeRun<width>(values + from * width, lo, hi);
+    } else {
+        for (int i = from; i < to; ++i) {
+            const int v = valueAt<width>(values, i);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
     }
     if (lo <= hi) {
         low = static_cast<std::int16_t>(lo);

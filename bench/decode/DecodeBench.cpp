@@ -65,6 +65,8 @@ int decodeChild(const char* name)
     return 0;
 }
 
+constexpr int envelopeRepeats = 64;
+
 double threadSeconds()
 {
     timespec now{};
@@ -94,9 +96,13 @@ int envelopeChild(const char* name)
         const int skip = index == 0 ? WavFile::headerSize : 0;
         const double first = (static_cast<double>(index) * WavFile::blockSize + skip - WavFile::headerSize) /
                              wav->bytesPerSecond;
+        // The work on one block is shorter than a reading of the processor
+        // clock: it is timed over repeats (the envelope takes a block again
+        // as it took it once), and counted once.
         const double start = threadSeconds();
-        envelope.take(block + skip, (bytes - skip) / width, width, first, secondsPerValue, wav->duration);
-        spent += threadSeconds() - start;
+        for (int repeat = 0; repeat < envelopeRepeats; ++repeat)
+            envelope.take(block + skip, (bytes - skip) / width, width, first, secondsPerValue, wav->duration);
+        spent += (threadSeconds() - start) / envelopeRepeats;
     }
     std::printf("%.6f\n", spent);
     return 0;
