@@ -12,9 +12,9 @@
 // column shows the lowest and highest value of its own stretch.
 //
 // The decoder reads every value; the envelope must not slow it down (a look
-// at every 61st value, or at 64 bytes in every 1024, cost 3 to 15 % of a
-// decoding), so it looks at a few short runs of values in each bin only,
-// whatever the recording's length:
+// at every 61st value, which still reads every cache line of the block,
+// cost up to 5 % of a decoding), so it looks at a few short runs of values
+// in each bin only, whatever the recording's length:
 //
 //   |<------------------------- bin -------------------------->|
 //   |[run]        |[run]        |[run]        |[run]        |

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -179,6 +180,9 @@ void TapePicture::paintEnvelope(QPainter& painter, const QRect& inside) const
         return;
     painter.setPen(palette().color(QPalette::Mid));
     const double binsAColumn = seconds() / duration * SignalEnvelope::binCount / inside.width();
+    // One call for all the columns: a call a line costs more than the line.
+    std::vector<QLine> columns;
+    columns.reserve(static_cast<std::size_t>(inside.width()));
     for (int x = 0; x < inside.width(); ++x) {
         const int from = static_cast<int>(x * binsAColumn);
         const int to = std::max(from + 1, static_cast<int>((x + 1) * binsAColumn));
@@ -188,8 +192,9 @@ void TapePicture::paintEnvelope(QPainter& painter, const QRect& inside) const
             continue;
         const int yHigh = middle - high * (rows / 2) / 32768;
         const int yLow = middle - low * (rows / 2) / 32768;
-        painter.drawLine(inside.left() + x, yHigh, inside.left() + x, yLow);
+        columns.emplace_back(inside.left() + x, yHigh, inside.left() + x, yLow);
     }
+    painter.drawLines(columns.data(), static_cast<int>(columns.size()));
 }
 
 void TapePicture::paintBands(QPainter& painter, const QRect& inside) const
