@@ -253,42 +253,54 @@ TEST(SignalEnvelope, MatchesAPlainModelWhateverTheBlocks)
     constexpr int values = 2000000;  // long enough that runs leave values out
     constexpr double secondsPerValue = 1.0 / 44100;
     const double duration = values * secondsPerValue;
-    std::vector<unsigned char> bytes(2 * values);
-    for (int i = 0; i < values; ++i) {
-        const auto v = static_cast<std::int16_t>(std::lround(30000 * std::sin(i * 0.37) * ((i / 30000) % 3) / 2));
-        bytes[2 * i] = static_cast<unsigned char>(v & 0xFF);
-        bytes[2 * i + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-    }
-    // The model: per bin, the extremes of the runs that begin in it.
-    const int span = SignalEnvelope::spanBytes(duration, secondsPerValue, 2) / 2;
-    constexpr int run = SignalEnvelope::runBytes / 2;
-    ASSERT_GT(span, run);
-    std::vector<int> lows(SignalEnvelope::binCount, 32767), highs(SignalEnvelope::binCount, -32768);
-    for (int i = 0; i < values; ++i) {
-        if (i % span >= run)
-            continue;
-        const int start = i / span * span;
-        const auto bin = static_cast<std::size_t>(start * secondsPerValue / (duration / SignalEnvelope::binCount));
-        const auto v = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        lows[bin] = std::min<int>(lows[bin], v);
-        highs[bin] = std::max<int>(highs[bin], v);
-    }
-    for (int split : {values, 1234567, 100, 520, 1}) {
-        SCOPED_TRACE("split at " + std::to_string(split));
-        SignalEnvelope envelope;
-        envelope.take(bytes.data(), split, 2, 0.0, secondsPerValue, duration);
-        envelope.take(bytes.data() + 2 * split, values - split, 2, split * secondsPerValue, secondsPerValue,
-                      duration);
-        // A block read again changes nothing.
-        envelope.take(bytes.data(), split, 2, 0.0, secondsPerValue, duration);
-        for (int b = 0; b < SignalEnvelope::binCount; ++b) {
-            int low = 0;
-            int high = 0;
-            const bool any = envelope.range(b, b + 1, low, high);
-            ASSERT_EQ(any, lows[static_cast<std::size_t>(b)] <= highs[static_cast<std::size_t>(b)]) << b;
-            if (any) {
-                ASSERT_EQ(low, lows[static_cast<std::size_t>(b)]) << b;
-                ASSERT_EQ(high, highs[static_cast<std::size_t>(b)]) << b;
+    for (int width : {1, 2}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        // Values as the wave file caches them, and as the envelope reads them.
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(width) * values);
+        std::vector<int> read(values);
+        for (int i = 0; i < values; ++i) {
+            const auto v = static_cast<std::int16_t>(std::lround(30000 * std::sin(i * 0.37) * ((i / 30000) % 3) / 2));
+            const auto at = static_cast<std::size_t>(i);
+            if (width == 1) {
+                bytes[at] = static_cast<unsigned char>((v >> 8) + 128);
+                read[at] = (bytes[at] - 128) * 256;
+            } else {
+                bytes[2 * at] = static_cast<unsigned char>(v & 0xFF);
+                bytes[2 * at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+                read[at] = v;
+            }
+        }
+        // The model: per bin, the extremes of the runs that begin in it.
+        const int span = SignalEnvelope::spanBytes(duration, secondsPerValue, width) / width;
+        const int run = SignalEnvelope::runBytes / width;
+        ASSERT_GT(span, run);
+        std::vector<int> lows(SignalEnvelope::binCount, 32767), highs(SignalEnvelope::binCount, -32768);
+        for (int i = 0; i < values; ++i) {
+            if (i % span >= run)
+                continue;
+            const int start = i / span * span;
+            const auto bin = static_cast<std::size_t>(start * secondsPerValue / (duration / SignalEnvelope::binCount));
+            lows[bin] = std::min(lows[bin], read[static_cast<std::size_t>(i)]);
+            highs[bin] = std::max(highs[bin], read[static_cast<std::size_t>(i)]);
+        }
+        for (int split : {values, 1234567, 100, 520, 1}) {
+            SCOPED_TRACE("split at " + std::to_string(split));
+            SignalEnvelope envelope;
+            const unsigned char* second = bytes.data() + static_cast<std::size_t>(width) * split;
+            envelope.take(bytes.data(), split, width, 0.0, secondsPerValue, duration);
+            envelope.take(second, values - split, width, split * secondsPerValue, secondsPerValue, duration);
+            // A block read again changes nothing.
+            envelope.take(bytes.data(), split, width, 0.0, secondsPerValue, duration);
+            for (int b = 0; b < SignalEnvelope::binCount; ++b) {
+                int low = 0;
+                int high = 0;
+                const auto at = static_cast<std::size_t>(b);
+                const bool any = envelope.range(b, b + 1, low, high);
+                ASSERT_EQ(any, lows[at] <= highs[at]) << b;
+                if (any) {
+                    ASSERT_EQ(low, lows[at]) << b;
+                    ASSERT_EQ(high, highs[at]) << b;
+                }
             }
         }
     }
