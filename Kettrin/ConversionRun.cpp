@@ -93,6 +93,8 @@ void KettrinDlg::OnStart()
     StatusBinding::calculatedChecksumText = &calculatedChecksumText;
     StatusBinding::basicListingEdit = &basicListingEdit;
     StatusBinding::hexDumpEdit = &hexDumpEdit;
+    StatusBinding::tapePicture = tapePicture;
+    StatusBinding::tapeLoads = &loadFile;
 
     CString recordingName;
     fileNameEdit.GetWindowText(recordingName);
@@ -106,6 +108,8 @@ void KettrinDlg::OnStart()
         return;  // the dialog as it was
     if (outcome.end == StartOutcome::End::written) {
         fillTree(outcome.baseName.c_str());
+        if (tapePicture != nullptr)
+            tapePicture->takeLoads(loadFile, true);
         reportDamagedLoads(loadFile);
     }
     // The last values and lines, which the hooks may not have painted yet.
@@ -155,6 +159,9 @@ std::string deriveRunNames(MarbekFile& loadFile, const char* recordingName, char
 void KettrinDlg::clearForRun()
 {
     loadTree.DeleteAllItems();
+    loadItems.clear();
+    if (tapePicture != nullptr)
+        tapePicture->clear();
     basicListingEdit.SetWindowText("");
     hexDumpEdit.SetWindowText("");
     for (CStatic* field : {&fileDurationText, &loadNumberText, &byteCountText, &readChecksumText,
@@ -171,17 +178,22 @@ void convertRecording(MarbekFile& loadFile, const char* recordingName, char* out
     loadFile.writeOutput(outputBase);
 }
 
-// The root with the base name, an item "Load n" per load and five items of
-// its values under each, every item behind its siblings; nothing expanded
-// or selected.
+// The root with the base name, an item "Load n" per load (with where it was
+// damaged, for a damaged one) and five items of its values under each,
+// every item behind its siblings; nothing expanded or selected.
 void KettrinDlg::fillTree(const char* baseName)
 {
     const HTREEITEM root = loadTree.InsertItem(baseName, TVI_ROOT);
     char text[64];  // a length of any size is cut, never overrun
     for (int i = 0; i < loadFile.getLoadCount(); ++i) {
         const Load& load = *loadFile.getLoad(i);
-        std::snprintf(text, sizeof text, "Load %d", load.getLoadNumber());
+        if (load.isDamaged())
+            std::snprintf(text, sizeof text, "Load %d (damaged at %.2f s)", load.getLoadNumber(),
+                          load.getDamagePlace());
+        else
+            std::snprintf(text, sizeof text, "Load %d", load.getLoadNumber());
         const HTREEITEM item = loadTree.InsertItem(text, root);
+        loadItems.push_back(item);
         std::snprintf(text, sizeof text, "Load Format: %d", load.getFormat());
         loadTree.InsertItem(text, item);
         std::snprintf(text, sizeof text, "Header Length: %4.2f", load.getHeaderLength());

@@ -10,6 +10,7 @@
 #include "Kettrin/AboutDlg.h"
 #include "Kettrin/Resources.h"
 #include "Kettrin/StatusBinding.h"
+#include "Kettrin/TapePicture.h"
 
 CFont listingFont;
 
@@ -94,7 +95,24 @@ bool KettrinDlg::OnInitDialog()
     createListingFont();
     basicListingEdit.SetFont(&listingFont, true);
     hexDumpEdit.SetFont(&listingFont, true);
+    createTapePicture();
     return true;
+}
+
+// Under the views, across the dialog; it lives with the dialog's window.
+void KettrinDlg::createTapePicture()
+{
+    tapePicture = new TapePicture(widget());
+    tapePicture->setGeometry(
+        MapDialogRect(QRect(tapePictureX, tapePictureY, tapePictureWidth, tapePictureHeight)));
+    tapePicture->onLoadClicked = [this](int index) { selectLoad(index); };
+    tapePicture->show();
+}
+
+void KettrinDlg::selectLoad(int index)
+{
+    if (index >= 0 && index < static_cast<int>(loadItems.size()))
+        loadTree.SelectItem(loadItems[static_cast<std::size_t>(index)]);
 }
 
 void KettrinDlg::OnSysCommand(unsigned id, long parameter)

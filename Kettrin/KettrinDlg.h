@@ -16,9 +16,14 @@
 //   +-------------------+  +-----------------+
 //   [ BASIC listing view                                  ]
 //   [ hex dump view                                       ]
+//   [ picture of the tape: the signal, a band per load    ]
 //
 // The whole conversion runs inside the Start handler; the status hooks
-// (StatusBinding.h) show its progress in the dialog meanwhile. A recording
+// (StatusBinding.h) show its progress in the dialog meanwhile, the picture
+// of the tape included. Once a run is over, the tree, the picture and the
+// Current Load fields follow one selection: a click on a load's band
+// selects its item, and the item's load is listed, outlined in the picture
+// and shown in the fields. A recording
 // that cannot be decoded ends that Start, not the program: the user is told
 // why and the dialog stays open for another.
 //
@@ -27,7 +32,11 @@
 // to drag: the program paints nothing of its own for either.
 
 #include <string>
+#include <vector>
 
+#include <QPointer>
+
+#include "Kettrin/TapePicture.h"
 #include "loadfile/MarbekFile.h"
 #include "platform/ui/DialogLayer.h"
 
@@ -68,6 +77,11 @@ private:
     // hex dump from the position where the listing ended.
     void listBasicProgram(const Load& load);
     void dumpHex(const Load& load, int start);
+    // The selected load's number, byte count and check sums in the Current
+    // Load fields, as the run showed them for the load it read.
+    void showCurrentLoad(const Load& load);
+    void createTapePicture();
+    void selectLoad(int index);  // the item of load index, from a click on its band
 
     CTreeCtrl loadTree;
     CEdit hexDumpEdit;
@@ -83,6 +97,8 @@ private:
     CString fileName;
     CString basicLoadCountText;
     HICON icon;
+    QPointer<TapePicture> tapePicture;  // made with the dialog's window
+    std::vector<HTREEITEM> loadItems;   // the tree's item of each load
     // The load-file object, reused by every Start: a fault that ends one
     // leaves it sound (the shared code cleans up as the fault unwinds).
     MarbekFile loadFile;

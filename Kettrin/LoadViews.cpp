@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Kettrin/KettrinDlg.h"
+#include "Kettrin/StatusBinding.h"
+#include "Kettrin/TapePicture.h"
 #include "loadfile/HexLines.h"
 #include "status/StatusHooks.h"
 
@@ -34,6 +36,9 @@ void KettrinDlg::OnTreeSelChanged(NMHDR*, long* result)
         return;
     // The decoder numbers the loads 1, 2, 3 in list order.
     const Load& load = *loadFile.getLoad(number - 1);
+    showCurrentLoad(load);
+    if (tapePicture != nullptr)
+        tapePicture->select(number - 1);
 
     basicListingEdit.SetWindowText("");
     hexDumpEdit.SetWindowText("");
@@ -44,6 +49,15 @@ void KettrinDlg::OnTreeSelChanged(NMHDR*, long* result)
     dumpHex(load, loadFile.getBasicPosition());
     UpdateWindow();  // the views' lines, at once
     *result = 0;
+}
+
+void KettrinDlg::showCurrentLoad(const Load& load)
+{
+    showLoadNumber(load.getLoadNumber());
+    showByteCount(load.getByteCount());
+    showReadChecksum(load.getReadCheckSum());
+    showCalculatedChecksum(load.getCheckSum());
+    StatusBinding::showPendingFields();
 }
 
 // Lists the program's lines up to its end marker. A last line that the end

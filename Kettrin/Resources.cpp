@@ -41,7 +41,8 @@ constexpr VersionText versionTexts[] = {
 const DialogTemplate& mainDialogResource()
 {
     static const DialogTemplate resource = {
-        "Kettrin", "MS Sans Serif", 8, 358, 342,
+        // Taller than the controls by the picture of the tape below them.
+        "Kettrin", "MS Sans Serif", 8, 358, tapePictureY + tapePictureHeight + 7,
         {
             {IDC_START, ControlKind::DefPushButton, "Start", 289, 13, 50, 14, WS_TABSTOP},
             {IDCANCEL, ControlKind::PushButton, "Cancel", 289, 30, 50, 14, WS_TABSTOP},

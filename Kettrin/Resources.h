@@ -36,6 +36,13 @@ constexpr int IDC_HEX_DUMP = 1013;
 constexpr int IDC_BASIC_LOAD_COUNT = 1018;
 constexpr int IDC_LOAD_TREE = 1023;
 
+// The picture of the tape under the dialog's controls (TapePicture.h), in
+// dialog units: across the dialog, as wide as the views.
+constexpr int tapePictureX = 7;
+constexpr int tapePictureY = 341;
+constexpr int tapePictureWidth = 334;
+constexpr int tapePictureHeight = 44;
+
 const DialogTemplate& mainDialogResource();   // dialog 102
 const DialogTemplate& aboutDialogResource();  // dialog 100
 

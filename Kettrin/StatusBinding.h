@@ -11,6 +11,8 @@ class CEdit;
 class CProgressCtrl;
 class CStatic;
 class KettrinDlg;
+class MarbekFile;
+class TapePicture;
 
 namespace StatusBinding {
 
@@ -23,6 +25,11 @@ extern CStatic* readChecksumText;
 extern CStatic* calculatedChecksumText;
 extern CEdit* basicListingEdit;
 extern CEdit* hexDumpEdit;
+// The picture of the tape: the recording's samples go into its envelope as
+// they are read, and the loads of tapeLoads into its bands whenever the
+// hooks paint.
+extern TapePicture* tapePicture;
+extern MarbekFile* tapeLoads;
 
 // Also told every progress report that is shown: the batch mode's line on a
 // terminal, which has no dialog. Null for none.

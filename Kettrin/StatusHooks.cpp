@@ -22,6 +22,7 @@
 
 #include "Kettrin/KettrinDlg.h"
 #include "Kettrin/StatusBinding.h"
+#include "Kettrin/TapePicture.h"
 #include "platform/ui/DialogLayer.h"
 
 namespace {
@@ -50,6 +51,8 @@ CStatic* readChecksumText = nullptr;
 CStatic* calculatedChecksumText = nullptr;
 CEdit* basicListingEdit = nullptr;
 CEdit* hexDumpEdit = nullptr;
+TapePicture* tapePicture = nullptr;
+MarbekFile* tapeLoads = nullptr;
 double lastProgressPosition = 0.0;
 ProgressListener progressListener = nullptr;
 std::chrono::steady_clock::time_point lastPaint;
@@ -65,6 +68,8 @@ void unbindAll()
     calculatedChecksumText = nullptr;
     basicListingEdit = nullptr;
     hexDumpEdit = nullptr;
+    tapePicture = nullptr;
+    tapeLoads = nullptr;
     pendingByteCount.pending = false;
     pendingChecksum.pending = false;
 }
@@ -144,6 +149,8 @@ void paintWhenDue()
     if (statusDialog == nullptr || std::chrono::steady_clock::now() - lastPaint < paintInterval)
         return;
     showPendingFields();
+    if (tapePicture != nullptr && tapeLoads != nullptr)
+        tapePicture->takeLoads(*tapeLoads);
     statusDialog->RedrawWindow(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     lastPaint = std::chrono::steady_clock::now();
 }
@@ -254,4 +261,13 @@ void appendHexLine(const unsigned char* data, int address, int lastIndex, int co
     }
     std::memcpy(line + length, "\r\n", 3);
     appendToEdit(hexDumpEdit, line);
+}
+
+void showSignalBlock(const unsigned char* values, int count, int width, double firstSecond,
+                     double secondsPerValue, double duration)
+{
+    if (tapePicture == nullptr)
+        return;
+    tapePicture->envelope().take(values, count, width, firstSecond, secondsPerValue, duration);
+    tapePicture->signalChanged();
 }

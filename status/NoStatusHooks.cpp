@@ -11,3 +11,4 @@ void appendBasicLine(int, const char*) {}
 void scrollBasicListingTop() {}
 void scrollHexDumpTop() {}
 void appendHexLine(const unsigned char*, int, int, int) {}
+void showSignalBlock(const unsigned char*, int, int, double, double, double) {}

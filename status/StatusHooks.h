@@ -19,3 +19,11 @@ void scrollBasicListingTop();
 void scrollHexDumpTop();
 // One hex line of the count bytes that end at data[lastIndex] (count 1 to 16).
 void appendHexLine(const unsigned char* data, int address, int lastIndex, int count);
+// The samples of a block just read from the recording, as the wave file
+// caches them: count values of width bytes (1: unsigned 8-bit, 2: signed
+// 16-bit little-endian), the first at firstSecond from the first sample,
+// the next secondsPerValue later, in a recording of duration seconds. The
+// bytes are only valid during the call. The same block may come again when
+// the reader goes back.
+void showSignalBlock(const unsigned char* values, int count, int width, double firstSecond,
+                     double secondsPerValue, double duration);

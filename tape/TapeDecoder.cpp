@@ -22,6 +22,11 @@
 // search ended (the first load's from the first sample); the gap timer marks
 // the end of the footer.
 //
+// Each load also keeps where it lies on the tape, in seconds from the first
+// sample: from where its header is counted to the end of its footer (the
+// middle of a tone it shares with the next load), or to where its bytes
+// broke off when damage left no footer to read.
+//
 // Damage ends only the load it is in. A dropout (a half cycle too long for
 // a bit), more bytes than the data area holds, or the end of the recording
 // ends the load's bytes where they stand; the load keeps what was read and
@@ -247,6 +252,13 @@ int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gap
     int column = 0;
     int row = 0;
     WavTimer gapTimer(reader.wav);
+    // A mark at offset m counts from byte m - 1, as the recording timer's
+    // mark counts from the first sample.
+    const double bytesPerSecond = reader.wav.bytesPerSecond;
+    const double tapeStart =
+        gapFlag == 0 && !loads.empty()
+            ? loads.back().getTapeEnd()
+            : static_cast<double>(headerTimer.getMark() - recordingTimer.getMark()) / bytesPerSecond;
 
     // What the search that found this load's sync saw before it.
     const bool behindLeader = syncBehindLeader;
@@ -416,6 +428,7 @@ int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gap
 
     double footerLength = 0.0;
     gapFlag = 1;
+    const double footerStart = recordingTimer.currentTime();
     if (!brokenOffHere)
         footerLength = readFooter(reader, gapFlag, !load.isDamaged());
     if (gapFlag == 0) {
@@ -427,6 +440,7 @@ int MarbekFile::decodeLoad(BitReader& reader, int loadNumber, unsigned char& gap
         leaderLostPlace = -1.0;
     }
     load.setFooterLength(footerLength);
+    load.setTapeStretch(tapeStart, footerStart + footerLength);
     // The reading's place in the recording and the recording's length, as
     // the block loads report them.
     updateProgress(wavTimer.currentTime(), reader.wav.duration);

@@ -280,6 +280,8 @@ int WavFile::loadBlock(int index)
     // Offsets below 0 lie in no block, and the end of the file closes it.
     const int got = index >= 0 && inputOpen() && cacheBegin < end ? fillBlock(cacheBegin, end) : 0;
     cacheEnd = cacheBegin + got;
+    if (headerRead && !quiet)
+        showBlockSignal();
     // The load that finds the end still reports.
     if (headerRead && !quiet)
         reportProgress();
@@ -340,6 +342,20 @@ void WavFile::readFault()
 }
 
 void WavFile::reportProgress() { updateProgress(wavTimer.currentTime(), duration); }
+
+// The samples of the block, without the header bytes that block 0 begins
+// with, for whoever draws the recording.
+void WavFile::showBlockSignal()
+{
+    const double first = std::max<double>(cacheBegin, headerSize);
+    const int width = bitsPerSample == 8 ? 1 : 2;
+    const int count = cacheEnd > first ? static_cast<int>(cacheEnd - first) / width : 0;
+    if (count == 0 || bytesPerSecond <= 0)
+        return;
+    showSignalBlock(block + static_cast<int>(first - cacheBegin), count, width,
+                    (first - headerSize) / bytesPerSecond, width / static_cast<double>(bytesPerSecond),
+                    duration);
+}
 
 void WavFile::closeInput()
 {

@@ -160,6 +160,7 @@ private:
     void checkWritten();
     [[noreturn]] void writeFault();
     void reportProgress();
+    void showBlockSignal();
     [[noreturn]] void readFault();
 
     int volume = 100;  // percent: 100 after construction, 95 after openOutput

@@ -236,6 +236,47 @@ TEST_F(TapeDecoderTest, SilenceBetweenLoadsIsTheGap)
     EXPECT_EQ(load(1).data[0], 0x03);
 }
 
+// Where each load lies on the tape: from the start of its leader to the end
+// of its footer, in seconds from the first sample, whether a silence or a
+// shared tone lies between the loads.
+TEST_F(TapeDecoderTest, LoadsKnowWhereTheyLieOnTheTape)
+{
+    const int footer = 60;
+    Signal signal;
+    std::vector<std::pair<double, double>> stretches;  // leader start, footer end
+    auto here = [&] { return static_cast<double>(signal.samples.size()) * sampleTime; };
+    auto addLoad = [&](const std::vector<unsigned>& data, int leader) {
+        const double start = here();
+        signal.load(data, leader).ones(footer);
+        stretches.emplace_back(start, here());
+    };
+    addLoad({0x01, 0x02, 0x03}, firstLeader);
+    signal.silence(22050);  // a second of silence
+    addLoad(std::vector<unsigned>(200, 0x5A), 300);
+    signal.silence(2205);
+    addLoad({0x07}, 300);
+    // The last load's footer runs straight into a fourth load's leader.
+    const double sharedToneStart = here();
+    signal.load({0x08, 0x09}, 300).ones(footer);
+    const double fourthEnd = here();  // the end of the recording
+    ASSERT_EQ(decode(signal), 0);
+    ASSERT_EQ(file->getLoadCount(), 4);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("load " + std::to_string(i + 1));
+        EXPECT_NEAR(load(i).getTapeStart(), stretches[static_cast<std::size_t>(i)].first, 0.05);
+        EXPECT_LT(load(i).getTapeStart(), load(i).getTapeEnd());
+    }
+    EXPECT_NEAR(load(0).getTapeEnd(), stretches[0].second, 0.05);
+    EXPECT_NEAR(load(1).getTapeEnd(), stretches[1].second, 0.05);
+    // A shared tone, from the third load's footer to the end of the fourth
+    // load's sync, is split in the middle.
+    const double toneBegin = sharedToneStart - footer * oneBit * sampleTime;
+    const double toneEnd = sharedToneStart + (300 * oneBit + syncSamples) * sampleTime;
+    EXPECT_NEAR(load(2).getTapeEnd(), (toneBegin + toneEnd) / 2, 0.05);
+    EXPECT_DOUBLE_EQ(load(3).getTapeStart(), load(2).getTapeEnd());
+    EXPECT_NEAR(load(3).getTapeEnd(), fourthEnd, 0.05);
+}
+
 TEST_F(TapeDecoderTest, GapSearchWaitsForSeventeenOnesAfterTheLastZero)
 {
     // After the footer a stray 0 and a byte that is not the sync; then nine 1

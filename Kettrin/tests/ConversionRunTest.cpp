@@ -336,7 +336,7 @@ TEST_F(ConversionRun, AStartThatGoesOnClearsTheLastRun)
         const int emptyBarsEnd = d.progressBar()->maximum();
         d.start("tape.wav");
         d.select(d.item("Load 1"));
-        ASSERT_EQ(d.field(IDC_LOAD_NUMBER), "  2");
+        ASSERT_EQ(d.field(IDC_LOAD_NUMBER), "  1");  // the fields follow the selection
         d.start("empty.wav");
         EXPECT_EQ(d.tree()->topLevelItemCount(), 0);
         EXPECT_EQ(d.listingText(), "");

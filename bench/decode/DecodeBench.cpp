@@ -8,20 +8,27 @@
 // is the decoder's alone; by turns with it, `sox FILE -t raw /dev/null` reads
 // and converts the same samples and nothing else.
 //
-//   tavro_decode_bench               writes the recordings, runs the rest
-//   tavro_decode_bench decode FILE   decodes FILE once (the child)
+//   tavro_decode_bench                 writes the recordings, runs the rest
+//   tavro_decode_bench decode FILE     decodes FILE once (the child)
+//   tavro_decode_bench envelope FILE   times the desktop program's envelope
+//                                      of FILE's blocks as the reader loads them
 //
 // Reported, as medians of the alternating runs: the wall time of the
 // decoding process and of sox's, their ratio, the ratio of the processor
 // time (user and system) of the two, which a busy machine disturbs less,
 // and the decoder's peak resident memory. Without sox on the path the
-// comparison is left out.
+// comparison is left out. The last column is what the desktop program's
+// picture of the tape adds to a decoding: the processor time its envelope
+// takes over every block the reader loads, as a share of the decoding's
+// processor time (which a busy machine disturbs less than wall time).
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,8 +42,10 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
+#include "Kettrin/SignalEnvelope.h"
 #include "bench/BenchRecording.h"
 #include "loadfile/MarbekFile.h"
+#include "tape/WavFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/WaveEncodings.h"
 
@@ -53,6 +62,49 @@ int decodeChild(const char* name)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%d %ld\n", file->getLoadCount(), usage.ru_maxrss);
+    return 0;
+}
+
+constexpr int envelopeRepeats = 64;
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Loads every block of the recording as the reader does and times the
+// envelope's work on each, as the status hook gives it the samples.
+int envelopeChild(const char* name)
+{
+    auto wav = std::make_unique<WavFile>();
+    wav->openInput(name);
+    const int width = wav->bitsPerSample == 8 ? 1 : 2;
+    const double secondsPerValue = width / static_cast<double>(wav->bytesPerSecond);
+    SignalEnvelope envelope;
+    double spent = 0;
+    for (int index = 0;; ++index) {
+        try {
+            wav->loadBlock(index);
+        } catch (...) {
+            break;
+        }
+        int bytes = 0;
+        int fills = 0;
+        const unsigned char* block = wav->cachedBlock(bytes, fills);
+        const int skip = index == 0 ? WavFile::headerSize : 0;
+        const double first = (static_cast<double>(index) * WavFile::blockSize + skip - WavFile::headerSize) /
+                             wav->bytesPerSecond;
+        // The work on one block is shorter than a reading of the processor
+        // clock: it is timed over repeats (the envelope takes a block again
+        // as it took it once), and counted once.
+        const double start = threadSeconds();
+        for (int repeat = 0; repeat < envelopeRepeats; ++repeat)
+            envelope.take(block + skip, (bytes - skip) / width, width, first, secondsPerValue, wav->duration);
+        spent += (threadSeconds() - start) / envelopeRepeats;
+    }
+    std::printf("%.6f\n", spent);
     return 0;
 }
 
@@ -173,12 +225,14 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "decode") == 0)
         return decodeChild(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "envelope") == 0)
+        return envelopeChild(argv[2]);
 
     const bool haveSox = !programOnPath("sox").empty();
     if (!haveSox)
         std::printf("sox is not on the path: decoding times only, no comparison\n");
-    std::printf("%-28s %-7s %7s %6s %9s %9s %6s %9s %9s\n", "recording", "signal", "minutes",
-                "loads", "decode s", "sox s", "ratio", "cpu ratio", "peak KiB");
+    std::printf("%-28s %-7s %7s %6s %9s %9s %6s %9s %9s %10s\n", "recording", "signal", "minutes",
+                "loads", "decode s", "sox s", "ratio", "cpu ratio", "peak KiB", "envelope %");
 
     struct Format {
         int rate, bits, channels;
@@ -250,7 +304,18 @@ int main(int argc, char** argv)
                 else
                     std::printf("%9.3f %6.2f %9.2f", median(soxWall),
                                 decodeSeconds / median(soxWall), median(decodeCpu) / median(soxCpu));
-                std::printf(" %9ld\n", peakKiB);
+                std::vector<double> envelopeSeconds;
+                for (int i = 0; i < runs; ++i) {
+                    const ChildRun envelope = runChild({self, "envelope", name}, true);
+                    double seconds = 0;
+                    if (envelope.ok && std::sscanf(envelope.line.c_str(), "%lf", &seconds) == 1)
+                        envelopeSeconds.push_back(seconds);
+                }
+                std::printf(" %9ld", peakKiB);
+                if (envelopeSeconds.empty())
+                    std::printf(" %10s\n", "failed");
+                else
+                    std::printf(" %10.2f\n", 100 * median(envelopeSeconds) / median(decodeCpu));
                 std::fflush(stdout);
                 std::filesystem::remove(name);
             }

@@ -32,6 +32,20 @@ HTREEITEM CTreeCtrl::GetSelectedItem() const
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
+bool CTreeCtrl::SelectItem(HTREEITEM item)
+{
+    auto* tree = qobject_cast<QTreeWidget*>(window);
+    if (tree == nullptr || (item != nullptr && item->treeWidget() != tree))
+        return false;
+    if (item == nullptr) {
+        tree->clearSelection();
+        return true;
+    }
+    tree->setCurrentItem(item);
+    tree->scrollToItem(item);
+    return true;
+}
+
 CString CTreeCtrl::GetItemText(HTREEITEM item) const
 {
     return item != nullptr ? fromQt(item->text(0)) : CString();

@@ -27,6 +27,9 @@ public:
     bool DeleteAllItems();
 
     HTREEITEM GetSelectedItem() const;  // null when none
+    // Selects the item (null: none), as a click would, and scrolls it into
+    // view, opening the items above it. The dialog is told (TVN_SELCHANGED).
+    bool SelectItem(HTREEITEM item);
     CString GetItemText(HTREEITEM item) const;
     HTREEITEM GetParentItem(HTREEITEM item) const;  // null for a top-level item
 };

@@ -53,6 +53,9 @@ void appendBasicLine(int number, const char* text)
 }
 void scrollBasicListingTop() { record("scrollBasicListingTop"); }
 void scrollHexDumpTop() { record("scrollHexDumpTop"); }
+// Not recorded: a block of samples says nothing of the decoding.
+void showSignalBlock(const unsigned char*, int, int, double, double, double) {}
+
 void appendHexLine(const unsigned char*, int address, int lastIndex, int count)
 {
     record("appendHexLine " + std::to_string(address) + " " + std::to_string(lastIndex) + " " +
