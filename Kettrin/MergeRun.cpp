@@ -116,7 +116,9 @@ std::string jsonTape(const std::string& name, const std::vector<Capture>& captur
         names += (names.empty() ? "" : ",") + jsonString(capture.name);
     char taken[32];
     std::snprintf(taken, sizeof taken, "%.2f", seconds);
-    return "{\"merge\":" + jsonString(name) + ",\"status\":" + std::to_string(status) +
+    // The words of a recording's own object: the merged tape is written.
+    const char* const written = status == BatchStatus::allWell ? "written" : "damaged";
+    return "{\"merge\":" + jsonString(name) + ",\"status\":" + jsonString(written) +
            ",\"captures\":[" + names + "],\"loads\":" + std::to_string(loads) +
            ",\"damaged\":" + std::to_string(damaged) + ",\"seconds\":" + taken + "}\n";
 }

@@ -370,7 +370,7 @@ TEST_F(MergeRun, JsonLinesALoadAndTheTape)
         R"(,"kind":"intact","line":"Load 2: from a \\"1\\"\.wav"\}
 \{"number":3,"format":[0-9],"byteCount":11,[^\n]*"damaged":true,"damage":"badStopBit",[^\n]*,"source":"b\.wav","kind":"damaged","line":"Load 3: damaged in every capture; bad stop bit at [0-9.]+ s in b\.wav"\}
 (\{"number":[456],[^\n]*\}
-){3}\{"merge":"tape\.tvx","status":2,"captures":\[)" +
+){3}\{"merge":"tape\.tvx","status":"damaged","captures":\[)" +
         a1 + R"(,"b\.wav"\],"loads":6,"damaged":1,"seconds":[0-9]+\.[0-9]{2}\}
 )";
     EXPECT_TRUE(std::regex_match(run.out, std::regex(expected))) << run.out;
