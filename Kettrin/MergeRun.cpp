@@ -112,8 +112,11 @@ std::string jsonTape(const std::string& name, const std::vector<Capture>& captur
                      int damaged, int status, double seconds)
 {
     std::string names;
-    for (const Capture& capture : captures)
-        names += (names.empty() ? "" : ",") + jsonString(capture.name);
+    for (const Capture& capture : captures) {
+        if (!names.empty())
+            names += ',';
+        names += jsonString(capture.name);
+    }
     char taken[32];
     std::snprintf(taken, sizeof taken, "%.2f", seconds);
     // The words of a recording's own object: the merged tape is written.

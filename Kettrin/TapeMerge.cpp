@@ -266,8 +266,10 @@ std::string sourceRuns(const std::vector<const Copy*>& source, const std::vector
             ++end;
         text += text.empty() ? "bytes " : ", ";
         text += std::to_string(begin);
-        if (end > begin)
-            text += "-" + std::to_string(end);
+        if (end > begin) {
+            text += '-';
+            text += std::to_string(end);
+        }
         text += " from " + captures[source[begin]->capture].name;
         begin = end + 1;
     }

@@ -134,7 +134,8 @@ bool OutputFile::open(const std::string& name)
     // ".name.XXXXXX" beside the final file; a long name is cut so that the
     // entry still fits a folder.
     const std::string folder = folderPart(target);
-    std::string entry = "." + target.substr(folder.size());
+    std::string entry(1, '.');
+    entry += target.substr(folder.size());
     const std::size_t room = longestEntryName - 1 - uniqueLength;
     if (entry.size() > room)
         entry.resize(room);
