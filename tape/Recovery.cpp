@@ -230,11 +230,11 @@ bool MarbekFile::readAgain(const char* recordingName, const WavFile& firstReadin
         if (synchronized)
             again->decodeLoads(reader, before + 1);
     }
-    return takeRecoveredLoads(*again, start, from, to, way.reading);
+    return takeRecoveredLoads(*again, start, from, to, way);
 }
 
 bool MarbekFile::takeRecoveredLoads(MarbekFile& again, double start, double from, double to,
-                                    Load::Reading reading)
+                                    const ReadingWay& way)
 {
     bool took = false;
     for (std::size_t j = 0; j < again.loads.size(); ++j) {
@@ -255,13 +255,16 @@ bool MarbekFile::takeRecoveredLoads(MarbekFile& again, double start, double from
             continue;
 
         took = true;
-        found.setReading(reading);
+        found.setReading(way.reading);
         if (found.getTapeEnd() > 0)
             found.setTapeStretch(start + found.getTapeStart(), start + found.getTapeEnd());
         if (samePlaceTaken) {
             // The first load of a stretch has its header measured from where
             // the stretch begins; the first reading measured it from the gap.
-            if (j == 0)
+            // The squared band turns the hiss of a gap into half cycles as
+            // long as the leader's, so its header runs on into the gap: there
+            // too the first reading's measure holds.
+            if (j == 0 || way.squared)
                 found.setHeaderLength(loads[at].getHeaderLength());
             loads[at] = found;
             loadPlaces[at] = place;
