@@ -134,8 +134,12 @@ void MarbekFile::recoverLoads(const char* recordingName, WavFile& firstReading, 
         };
         bool tookAny = false;
         bool bandTook = false;
+        readingLeftDamage = false;
         for (const ReadingWay& way : ways) {
-            if (!unresolved())
+            // A load the last reading read only damaged, at a place where no
+            // load is whole, is a load still to be read, though the list
+            // has none there.
+            if (!unresolved() && !readingLeftDamage)
                 break;
             // Where the band filter read loads and left others damaged, hiss
             // is what damages them, and the unfiltered reading hears more.
@@ -283,6 +287,17 @@ bool MarbekFile::takeRecoveredLoads(MarbekFile& again, double start, double from
                 ++i;
             }
         }
+    }
+    readingLeftDamage = false;
+    for (std::size_t j = 0; j < again.loads.size() && !readingLeftDamage; ++j) {
+        const double place = start + again.loadPlaces[j];
+        if (readWhole(again.loads[j]) || again.loads[j].getByteCount() < 1 || place < from ||
+            place >= to - samePlace)
+            continue;
+        bool wholeThere = false;
+        for (std::size_t i = 0; i < loads.size(); ++i)
+            wholeThere |= std::fabs(loadPlaces[i] - place) < samePlace && readWhole(loads[i]);
+        readingLeftDamage = !wholeThere;
     }
     return took;
 }
