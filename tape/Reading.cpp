@@ -13,10 +13,11 @@ namespace {
 
 constexpr int readingRate = 44100;  // values a second the step aims at
 constexpr int levelSteps = 60;      // of the 127 either side of the middle
-// Steps past the middle that the band must go before its square wave turns: hiss left in the band still wobbles the signal about
-// the middle near a crossing and now and then in the flat of a long half
-// cycle, and each wobble read as a crossing costs a bit. More than this
-// delays the crossings of the weaker 0-bit tone against the 1-bit tone's.
+// Steps past the middle that the band must go before its square wave
+// turns: hiss left in the band still wobbles the signal about the middle
+// near a crossing and now and then in the flat of a long half cycle, and
+// each wobble read as a crossing costs a bit. More than this delays the
+// crossings of the weaker 0-bit tone against the 1-bit tone's.
 constexpr float hysteresis = 3.0f;
 constexpr int scanStride = 4;       // frames apart that the level is measured on
 constexpr int leastDistance = 8;    // of 32768: less is no signal (-72 dBFS)
