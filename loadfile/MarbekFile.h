@@ -314,7 +314,10 @@ private:
     bool readAgain(const char* recordingName, const WavFile& firstReading, double from, double to,
                    const ReadingWay& way);
     bool takeRecoveredLoads(MarbekFile& again, double start, double from, double to,
-                            Load::Reading reading);
+                            const ReadingWay& way);
+    // Whether the last second reading read a load damaged where none is
+    // whole: its stretch is read again the next way.
+    bool readingLeftDamage = false;
     // Where each load's sync ends, in seconds from the first sample, in the
     // order of `loads`: the places the second readings compare.
     std::vector<double> loadPlaces;

@@ -39,22 +39,32 @@ BandFilter::BandFilter(int sampleRate)
     window.assign(static_cast<std::size_t>(count - 1 + chunk), 0.0f);
 }
 
-void BandFilter::run(const float* in, float* out)
+// Built twice, for processors with 256-bit vectors and for all others; the
+// program takes the one the processor runs. Both add the same products in
+// the same order (no fused multiply-add), so both give the same values.
+__attribute__((target_clones("avx2", "default"))) void BandFilter::run(const float* in, float* out)
 {
     const std::size_t history = taps.size() - 1;
     std::copy(in, in + chunk, window.begin() + static_cast<std::ptrdiff_t>(history));
-    // Tap by tap over the whole chunk, eight values at a time in the
-    // compiler's vector type: one multiply-add per tap and eight values.
+    // The taps are symmetric (a linear-phase filter), so the two values a
+    // tap pair weighs alike are added first: half the multiplies. Tap by
+    // tap over the whole chunk, eight values at a time in the compiler's
+    // vector type.
     using Vector = float __attribute__((vector_size(32)));
     constexpr int width = sizeof(Vector) / sizeof(float);
     static_assert(chunk % width == 0);
     const float* w = window.data();
+    const std::size_t middle = history / 2;
     for (int n = 0; n < chunk; n += width) {
-        Vector sum = {};
-        for (std::size_t k = 0; k < taps.size(); ++k) {
-            Vector values;
-            std::memcpy(&values, w + k + n, sizeof values);
-            sum += taps[history - k] * values;
+        Vector centre;
+        std::memcpy(&centre, w + middle + n, sizeof centre);
+        Vector sum = taps[middle] * centre;
+        for (std::size_t k = 0; k < middle; ++k) {
+            Vector early;
+            Vector late;
+            std::memcpy(&early, w + k + n, sizeof early);
+            std::memcpy(&late, w + history - k + n, sizeof late);
+            sum += taps[k] * (early + late);
         }
         std::memcpy(out + n, &sum, sizeof sum);
     }

@@ -13,6 +13,12 @@ namespace {
 
 constexpr int readingRate = 44100;  // values a second the step aims at
 constexpr int levelSteps = 60;      // of the 127 either side of the middle
+// Steps past the middle that the band must go before its square wave
+// turns: hiss left in the band still wobbles the signal about the middle
+// near a crossing and now and then in the flat of a long half cycle, and
+// each wobble read as a crossing costs a bit. More than this delays the
+// crossings of the weaker 0-bit tone against the 1-bit tone's.
+constexpr float hysteresis = 3.0f;
 constexpr int scanStride = 4;       // frames apart that the level is measured on
 constexpr int leastDistance = 8;    // of 32768: less is no signal (-72 dBFS)
 
@@ -124,8 +130,12 @@ std::vector<ReadingWay> secondReadings(int channels)
         return {{Load::Reading::leftChannel, 0, false},
                 {Load::Reading::rightChannel, 1, false},
                 {Load::Reading::bandLimited, 0, true},
-                {Load::Reading::bandLimited, 1, true}};
-    return {{Load::Reading::bandLimited, 0, true}, {Load::Reading::levelled, 0, false}};
+                {Load::Reading::bandLimited, 1, true},
+                {Load::Reading::bandLimited, 0, true, true},
+                {Load::Reading::bandLimited, 1, true, true}};
+    return {{Load::Reading::bandLimited, 0, true},
+            {Load::Reading::bandLimited, 0, true, true},
+            {Load::Reading::levelled, 0, false}};
 }
 
 StretchReading::StretchReading(const char* recordingName, std::int64_t firstFrame,
@@ -170,6 +180,7 @@ StretchReading::StretchReading(const char* recordingName, std::int64_t firstFram
     std::array<float, BandFilter::chunk> out{};
     int filled = 0;
     int dropped = 0;  // of the first `delay` values put out
+    bool high = false;  // the side of the squared band
     auto flush = [&]() {
         if (way.bandLimited) {
             std::fill(in.begin() + filled, in.end(), 0.0f);
@@ -181,8 +192,20 @@ StretchReading::StretchReading(const char* recordingName, std::int64_t firstFram
         dropped += skip;
         const int count = static_cast<int>(std::min<std::ptrdiff_t>(filled - skip, end - put));
         const float* from = out.data() + skip;
-        for (int i = 0; i < count; ++i)
-            put[i] = static_cast<unsigned char>(std::clamp(from[i] * gain + 128.5f, 0.0f, 255.0f));
+        if (way.squared) {
+            for (int i = 0; i < count; ++i) {
+                const float value = from[i] * gain;
+                if (value > hysteresis)
+                    high = true;
+                else if (value < -hysteresis)
+                    high = false;
+                put[i] = static_cast<unsigned char>(high ? 128 + levelSteps : 128 - levelSteps);
+            }
+        } else {
+            for (int i = 0; i < count; ++i)
+                put[i] = static_cast<unsigned char>(
+                    std::clamp(from[i] * gain + 128.5f, 0.0f, 255.0f));
+        }
         put += count;
         filled = 0;
     };

@@ -10,6 +10,9 @@
 //   one channel (or the mean of both)  ->  `step` frames summed to one value
 //     -> the middle taken out, or the tape's band kept (tape/BandFilter.h)
 //     -> scaled to the stretch's own level
+//     -> or the band squared: it turns to +60 or -60 only once it passes
+//        3 steps beyond the middle, so a wobble of the hiss left in the
+//        band about the middle is no crossing
 //                             |
 //   the reading:    44-byte header | 8-bit mono values at sampleRate / step
 //
@@ -32,17 +35,19 @@
 
 #include "loadfile/Load.h"
 
-// One way of reading: which channel (-1: the mean of all), and whether the
-// tape's band is kept or only the middle taken out. `reading` is what a load
-// read this way is marked with.
+// One way of reading: which channel (-1: the mean of all), whether the
+// tape's band is kept or only the middle taken out, and whether the band
+// is squared. `reading` is what a load read this way is marked with.
 struct ReadingWay {
     Load::Reading reading;
     int channel;
     bool bandLimited;
+    bool squared = false;
 };
 
 // The ways a recording of this many channels is read again, in the order
-// they are tried: each channel alone, then the tape's band.
+// they are tried: each channel alone, then the tape's band, then the band
+// squared.
 std::vector<ReadingWay> secondReadings(int channels);
 
 class StretchReading {

@@ -134,8 +134,12 @@ void MarbekFile::recoverLoads(const char* recordingName, WavFile& firstReading, 
         };
         bool tookAny = false;
         bool bandTook = false;
+        readingLeftDamage = false;
         for (const ReadingWay& way : ways) {
-            if (!unresolved())
+            // A load the last reading read only damaged, at a place where no
+            // load is whole, is a load still to be read, though the list
+            // has none there.
+            if (!unresolved() && !readingLeftDamage)
                 break;
             // Where the band filter read loads and left others damaged, hiss
             // is what damages them, and the unfiltered reading hears more.
@@ -230,11 +234,11 @@ bool MarbekFile::readAgain(const char* recordingName, const WavFile& firstReadin
         if (synchronized)
             again->decodeLoads(reader, before + 1);
     }
-    return takeRecoveredLoads(*again, start, from, to, way.reading);
+    return takeRecoveredLoads(*again, start, from, to, way);
 }
 
 bool MarbekFile::takeRecoveredLoads(MarbekFile& again, double start, double from, double to,
-                                    Load::Reading reading)
+                                    const ReadingWay& way)
 {
     bool took = false;
     for (std::size_t j = 0; j < again.loads.size(); ++j) {
@@ -255,13 +259,16 @@ bool MarbekFile::takeRecoveredLoads(MarbekFile& again, double start, double from
             continue;
 
         took = true;
-        found.setReading(reading);
+        found.setReading(way.reading);
         if (found.getTapeEnd() > 0)
             found.setTapeStretch(start + found.getTapeStart(), start + found.getTapeEnd());
         if (samePlaceTaken) {
             // The first load of a stretch has its header measured from where
             // the stretch begins; the first reading measured it from the gap.
-            if (j == 0)
+            // The squared band turns the hiss of a gap into half cycles as
+            // long as the leader's, so its header runs on into the gap: there
+            // too the first reading's measure holds.
+            if (j == 0 || way.squared)
                 found.setHeaderLength(loads[at].getHeaderLength());
             loads[at] = found;
             loadPlaces[at] = place;
@@ -280,6 +287,17 @@ bool MarbekFile::takeRecoveredLoads(MarbekFile& again, double start, double from
                 ++i;
             }
         }
+    }
+    readingLeftDamage = false;
+    for (std::size_t j = 0; j < again.loads.size() && !readingLeftDamage; ++j) {
+        const double place = start + again.loadPlaces[j];
+        if (readWhole(again.loads[j]) || again.loads[j].getByteCount() < 1 || place < from ||
+            place >= to - samePlace)
+            continue;
+        bool wholeThere = false;
+        for (std::size_t i = 0; i < loads.size(); ++i)
+            wholeThere |= std::fabs(loadPlaces[i] - place) < samePlace && readWhole(loads[i]);
+        readingLeftDamage = !wholeThere;
     }
     return took;
 }

@@ -139,6 +139,38 @@ TEST(RealCapture, DecodesTheTapesLoads)
 
 namespace {
 
+// Loads of a few thousand bytes under hiss: one wobble of the hiss left in
+// the band, read as a crossing, costs the whole load, so these need more
+// than the plain band to come back whole. None is made up, each one whole
+// is the tape's, and all but one of the eight come back whole (the plain
+// band alone gives five).
+TEST(RealCapture, LongLoadsUnderHissComeBackWhole)
+{
+    ScratchFolder folder;
+    const Channel tape = CapturedSignal::tapeSignal(8, 2000, 12);
+    const auto clean = decodedFile("sondrel.wav");
+    ASSERT_EQ(clean->getLoadCount(), 8);
+    using namespace CapturedSignal;
+    CapturedSignal::write("capture.wav",
+                          Capture{withHiss(scaled(tape, 0.5), noise(tape.size(), false, 13), 4), {}});
+    const auto got = decodedFile("capture.wav");
+    ASSERT_LE(got->getLoadCount(), 8);
+    int whole = 0;
+    for (int i = 0; i < got->getLoadCount(); ++i) {
+        const Load& load = *got->getLoad(i);
+        if (load.isDamaged())
+            continue;
+        ++whole;
+        // Its place on the tape: the clean load of the same length and bytes.
+        bool found = false;
+        for (int k = 0; k < 8; ++k)
+            found |= load.getByteCount() == clean->getLoad(k)->getByteCount() &&
+                     load.getCheckSum() == clean->getLoad(k)->getCheckSum();
+        EXPECT_TRUE(found) << "load " << i + 1;
+    }
+    EXPECT_GE(whole, 7);
+}
+
 // A recording without a tape signal gives no load however it is read.
 TEST(RealCapture, NoTapeSignalStillCannotSynchronize)
 {
