@@ -42,7 +42,14 @@ BandFilter::BandFilter(int sampleRate)
 // Built twice, for processors with 256-bit vectors and for all others; the
 // program takes the one the processor runs. Both add the same products in
 // the same order (no fused multiply-add), so both give the same values.
-__attribute__((target_clones("avx2", "default"))) void BandFilter::run(const float* in, float* out)
+// Clang of this generation cannot clone a member function, and builds the
+// plain one only.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define TAVRO_CLONED_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define TAVRO_CLONED_FOR_AVX2
+#endif
+TAVRO_CLONED_FOR_AVX2 void BandFilter::run(const float* in, float* out)
 {
     const std::size_t history = taps.size() - 1;
     std::copy(in, in + chunk, window.begin() + static_cast<std::ptrdiff_t>(history));
