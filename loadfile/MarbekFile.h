@@ -177,6 +177,10 @@ public:
     // The loads of a reader standing after its first sync, numbered from
     // firstLoadNumber on.
     void decodeLoads(BitReader& reader, int firstLoadNumber);
+    // Calibrates an opened reader on its leader tone and decodes the loads
+    // behind it; false when the recording ends before a tone and a sync
+    // were found, which leaves the loads as they were.
+    bool calibrateAndDecodeLoads(BitReader& reader, int firstLoadNumber);
     // Second readings (tape/Recovery.cpp): where the first reading damaged
     // or lost loads (or, with nothingRead, found none), the same samples read
     // other ways; a load read whole there takes the place of the damaged or

@@ -225,14 +225,7 @@ bool MarbekFile::readAgain(const char* recordingName, const WavFile& firstReadin
         wavTimer.setMark(std::llround(WavFile::headerSize + 1 -
                                       (WavFile::headerSize + 1) / (frameBytes * step) -
                                       first / step));
-        bool synchronized = true;
-        try {
-            reader.calibrate();
-        } catch (const Error::endOfFile&) {
-            synchronized = false;
-        }
-        if (synchronized)
-            again->decodeLoads(reader, before + 1);
+        again->calibrateAndDecodeLoads(reader, before + 1);
     }
     return takeRecoveredLoads(*again, start, from, to, way);
 }

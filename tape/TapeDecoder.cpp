@@ -195,18 +195,22 @@ int MarbekFile::decode(const char* recordingName)
     reader.CycleReader::open(recordingName, minHalfCycle, verbosity);
     // A recording that ends before a leader tone and a sync were found gives
     // the first reading no load; the second readings may still find some.
-    bool synchronized = true;
-    try {
-        reader.calibrate();
-    } catch (const Error::endOfFile&) {
-        synchronized = false;
-    }
-    if (synchronized)
-        decodeLoads(reader, 1);
+    const bool synchronized = calibrateAndDecodeLoads(reader, 1);
     recoverLoads(recordingName, reader.wav, !synchronized);
     if (loads.empty())
         fatalStop("Unexpected end of .wav file, unable to synchronize!\n");
     return 0;
+}
+
+bool MarbekFile::calibrateAndDecodeLoads(BitReader& reader, int firstLoadNumber)
+{
+    try {
+        reader.calibrate();
+    } catch (const Error::endOfFile&) {
+        return false;
+    }
+    decodeLoads(reader, firstLoadNumber);
+    return true;
 }
 
 void MarbekFile::decodeLoads(BitReader& reader, int firstLoadNumber)
