@@ -34,14 +34,6 @@ const std::vector<unsigned> bytesOfA = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26
 const std::vector<unsigned> bytesOfB = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE};
 const std::vector<unsigned> bytesOfC = {0x01, 0x02, 0x03, 0x04, 0x05};
 
-unsigned checkSumOf(const std::vector<unsigned>& data)
-{
-    unsigned sum = 0xA5;
-    for (unsigned value : data)
-        sum += value;
-    return (0xFF - sum) & 0xFF;
-}
-
 std::unique_ptr<MarbekFile> decoded(const Signal& signal)
 {
     signal.write("tape.wav");
@@ -96,7 +88,7 @@ void addLoadWithBadCheckSum(Signal& s)
     s.ones(calibrationLeader).sync();
     for (unsigned value : bytesOfA)
         s.framed(value);
-    s.framed(checkSumOf(bytesOfA) ^ 0x10).bit(1);  // an odd count: the end marker follows
+    s.framed(SyntheticWave::checkSumOf(bytesOfA) ^ 0x10).bit(1);  // an odd count: the end marker follows
 }
 
 // Load A with a dropout laid over its fourth byte, its footer and a silence.

@@ -72,10 +72,7 @@ inline Tape build(const BitFaults& faults = {})
         at.bytesStart[i] = s.samples.size();
         const std::vector<unsigned> data = dataOf(n);
         std::vector<unsigned> bytes = data;
-        unsigned sum = 0xA5;
-        for (unsigned value : data)
-            sum += value;
-        bytes.push_back((0xFF - sum) & 0xFF);
+        bytes.push_back(SyntheticWave::checkSumOf(data));
         for (std::size_t b = 0; b < bytes.size(); ++b) {
             const int index = static_cast<int>(b);
             if (n == 3)

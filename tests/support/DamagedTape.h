@@ -68,10 +68,7 @@ inline Tape build(Damage damage, bool withDamage = true)
         }
         const std::vector<unsigned> data = dataOf(n);
         std::vector<unsigned> bytes = data;
-        unsigned sum = 0xA5;
-        for (unsigned value : data)
-            sum += value;
-        bytes.push_back((0xFF - sum) & 0xFF);
+        bytes.push_back(SyntheticWave::checkSumOf(data));
         if (n == 3)
             bytesBegin = s.samples.size();
         for (std::size_t i = 0; i < bytes.size(); ++i) {

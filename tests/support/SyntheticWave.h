@@ -31,6 +31,16 @@ inline void write(const std::string& name, const std::vector<unsigned char>& val
     writeFile(name, bytes);
 }
 
+// The check sum the machine writes after a load's bytes:
+// 0xFF - ((0xA5 + the bytes) mod 256).
+inline unsigned checkSumOf(const std::vector<unsigned>& data)
+{
+    unsigned sum = 0xA5;
+    for (unsigned value : data)
+        sum += value;
+    return (0xFF - sum) & 0xFF;
+}
+
 // Samples of the tape signal at 22050 samples a second, 8-bit mono: a 1 bit is
 // 7 low and 7 high, a 0 bit 3 low, 1 middle and 3 high.
 class Signal {
@@ -81,12 +91,9 @@ public:
     Signal& load(const std::vector<unsigned>& data, int leaderBits = 300)
     {
         ones(leaderBits).sync();
-        unsigned sum = 0xA5;
-        for (unsigned value : data) {
+        for (unsigned value : data)
             framed(value);
-            sum += value;
-        }
-        framed((0xFF - sum) & 0xFF);
+        framed(checkSumOf(data));
         if (data.size() % 2 == 0)  // the check sum opens the last pair
             bit(1).byte(0xFF).bit(1);
         else
